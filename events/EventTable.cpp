@@ -1,0 +1,38 @@
+#include "events/EventTable.h"
+
+int EventColumn::count() const { return table_.rowCount(); }
+
+QString EventColumn::operator[](int row) const {
+    const LineText line = table_.rowLine(row);
+    const EventSplit s = splitEventLine(line);
+    switch (field_) {
+    case EventField::Time:
+        return line.mid(0, s.timeLength).toString();
+    case EventField::Type:
+        return line.mid(s.typeStart, s.typeLength).toString();
+    case EventField::Description:
+        return line.mid(s.descriptionStart, s.descriptionLength).toString();
+    }
+    return {};
+}
+
+void EventTable::HandOver(const LineList& LoadedLines) {
+    // Every loader cuts its lines at CR and LF and drops NULs, so joining them
+    // with CR LF and cutting the text again would give back the same lines:
+    // sharing them is that copy.
+    EventLines = LoadedLines;
+}
+
+void EventTable::ShowAllEvents() { rebuild(RowMap::allLines(EventLines.count()), false); }
+
+void EventTable::rebuild(RowMap rows, bool filterActive) {
+    rows_ = std::move(rows);
+    view_.setRowCount(rows_.count());
+    view_.repaint();
+    if (view_.rowCount() > 0) {
+        view_.selectRow(0);
+        view_.makeVisible(0);
+    }
+    FilterActive = filterActive;
+    view_.UpdateStatusBar();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "events/EventLine.h"
+#include "events/EventTableView.h"
+#include "events/LineList.h"
+#include "events/RowMap.h"
+
+class EventTable;
+
+enum class EventField { Time, Type, Description };
+
+// One column of the rows shown, computed from the row's line on demand.
+class EventColumn {
+public:
+    EventColumn(const EventTable& table, EventField field) : table_(table), field_(field) {}
+    int count() const;
+    QString operator[](int row) const;
+
+private:
+    const EventTable& table_;
+    EventField field_;
+};
+
+// The raw lines of the current load and the rows shown of them. A row is the
+// index of its line; Time, Type and Description are split from the line when
+// asked for, so the columns cost no memory of their own.
+class EventTable {
+public:
+    explicit EventTable(EventTableView& view) : view_(view) {}
+    EventTable(const EventTable&) = delete;
+    EventTable& operator=(const EventTable&) = delete;
+
+    LineList EventLines;
+    const EventColumn TimeColumn{*this, EventField::Time};
+    const EventColumn TypeColumn{*this, EventField::Type};
+    const EventColumn DescriptionColumn{*this, EventField::Description};
+    bool FilterActive = false;
+
+    // EventLines becomes an exact copy of LoadedLines, line for line, sharing
+    // its text. The caller rebuilds the rows afterwards.
+    void HandOver(const LineList& LoadedLines);
+
+    // The unfiltered rebuild: every line gives a row.
+    void ShowAllEvents();
+
+    // Replaces the rows shown and runs the tail every rebuild ends with.
+    void rebuild(RowMap rows, bool filterActive);
+
+    int rowCount() const { return rows_.count(); }
+    const RowMap& rows() const { return rows_; }
+    LineText rowLine(int row) const { return EventLines.line(rows_.line(row).value); }
+    EventRow row(int row) const { return SplitEventLine(rowLine(row)); }
+
+private:
+    EventTableView& view_;
+    RowMap rows_;
+};

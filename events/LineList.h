@@ -1,0 +1,53 @@
+#pragma once
+
+#include "events/TextChunk.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// An ordered list of lines (duplicates and empty lines kept), held as runs of
+// lines of shared text chunks. Copying a list or appending one to another
+// shares the text; no line is ever copied.
+class LineList {
+public:
+    // A run of consecutive lines of one chunk, and the index in this list of
+    // the first of them.
+    struct Segment {
+        std::shared_ptr<const TextChunk> chunk;
+        int firstLine = 0; // in the chunk
+        int lineCount = 0;
+        int start = 0; // index in the list of the segment's first line
+    };
+
+    // Cuts text into lines (at CR, LF or CR LF; NULs dropped).
+    static LineList fromText(QStringView text);
+
+    int count() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    LineText line(int i) const;
+    QString at(int i) const { return line(i).toString(); }
+    QString operator[](int i) const { return at(i); }
+
+    void clear();
+    void appendChunk(std::shared_ptr<const TextChunk> chunk);
+    // Appends every line of other, in order.
+    void append(const LineList& other);
+    // Appends lines first .. first + n - 1 of other.
+    void append(const LineList& other, int first, int n);
+
+    const std::vector<Segment>& segments() const { return segments_; }
+    std::size_t bytesHeld() const;
+
+    // Every line followed by CR LF.
+    QString text() const;
+    QStringList toStringList() const;
+
+private:
+    void appendRun(std::shared_ptr<const TextChunk> chunk, int firstLine, int n);
+    const Segment& segmentOf(int i) const;
+
+    std::vector<Segment> segments_;
+    int count_ = 0;
+};

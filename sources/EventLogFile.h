@@ -1,0 +1,25 @@
+#pragma once
+
+#include "events/LineList.h"
+#include "platform/BigBuffer.h"
+
+#include <QString>
+
+// Largest event log file that is read; larger ones are refused by name.
+constexpr qint64 MaxEventLogFileSize = (qint64(1) << 31) - 1;
+
+// Turns the bytes of an event log file into its lines. The byte order mark
+// picks the encoding (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE) and is
+// skipped; without one the bytes are in the ANSI code page. Invalid UTF-8
+// becomes U+FFFD, an odd last byte of UTF-16 is ignored, NULs are dropped.
+// bytes holds size bytes of file content and becomes the lines' storage.
+std::shared_ptr<TextChunk> decodeEventLog(BigBuffer bytes, std::size_t size);
+
+// A line list that reads a file while other processes may go on reading
+// and writing it, so a day's log the server still writes can be read.
+class TStringList2 : public LineList {
+public:
+    // Replaces the lines by those of the file; throws PlatformError
+    // "Cannot open file ..." when it cannot be opened or is too large.
+    void LoadFromFile(const QString& FileName);
+};

@@ -1,0 +1,111 @@
+#include "sources/LocalEventFiles.h"
+
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+#include "platform/SpecialFolders.h"
+#include "sources/EventLogFile.h"
+
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Reads files on every core and hands each one's lines back in file order.
+// After the first file that fails, no later file is started.
+class ParallelFileReader {
+public:
+    struct Result {
+        std::optional<LineList> lines;
+        std::optional<PlatformError> error;
+    };
+
+    explicit ParallelFileReader(const QStringList& paths) : paths_(paths), results_(paths.size()) {}
+
+    std::vector<Result> run() {
+        const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(paths_.size())));
+        std::vector<std::jthread> workers;
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back([this] { work(); });
+        work();
+        workers.clear(); // joins
+        return std::move(results_);
+    }
+
+private:
+    void work() {
+        for (;;) {
+            const int i = next_.fetch_add(1);
+            if (i >= int(paths_.size()) || i > firstFailure_.load())
+                return;
+            Result& result = results_[std::size_t(i)];
+            try {
+                TStringList2 list;
+                list.LoadFromFile(paths_[i]);
+                result.lines = std::move(list);
+            } catch (const PlatformError& e) {
+                result.error = e;
+            } catch (const std::bad_alloc&) {
+                result.error = PlatformError(QStringLiteral("Out of memory"));
+            }
+            if (result.error) {
+                int seen = firstFailure_.load();
+                while (i < seen && !firstFailure_.compare_exchange_weak(seen, i)) {
+                }
+            }
+        }
+    }
+
+    const QStringList& paths_;
+    std::vector<Result> results_;
+    std::atomic<int> next_{0};
+    std::atomic<int> firstFailure_{std::numeric_limits<int>::max()};
+};
+
+} // namespace
+
+QString LocalEventFiles::InitialLogFolder() const {
+    const QChar d = FileSystem::pathDelimiter();
+    QString folder = LastFolder;
+    if (folder.isEmpty())
+        folder = GetSpecialFolderPath(CSIDL_APPDATA) + d + QStringLiteral("Orvane") + d +
+                 QStringLiteral("Logs");
+    if (!FileSystem::directoryExists(folder))
+        folder = FileSystem::programFolder();
+    return folder;
+}
+
+void LocalEventFiles::ListLogFolder(const QString& Folder) {
+    LastFolder = Folder;
+    ui_.setFolderCaption(Folder);
+    const QString folder = FileSystem::includeTrailingPathDelimiter(Folder);
+    ui_.clearLocalFiles();
+    for (const QString& name : FileSystem::findEntries(folder, FilePattern))
+        ui_.addLocalFile(name);
+}
+
+bool LocalEventFiles::LoadLocalFiles() {
+    loaded_.LoadedLines.clear();
+    if (ui_.localSelectedCount() == 0) {
+        ui_.showError(QStringLiteral("No files selected"));
+        return false;
+    }
+    const QString folder = FileSystem::includeTrailingPathDelimiter(ui_.folderCaption());
+    loaded_.LoadedFileCount = 0;
+    QStringList paths;
+    for (int i = 0; i < ui_.localFileCount(); ++i)
+        if (ui_.isLocalFileSelected(i))
+            paths.append(folder + ui_.localFile(i));
+
+    for (ParallelFileReader::Result& file : ParallelFileReader(paths).run()) {
+        if (file.error)
+            throw *file.error;
+        loaded_.LoadedLines.append(*file.lines);
+        ++loaded_.LoadedFileCount;
+    }
+    return true;
+}

@@ -1,0 +1,127 @@
+#include "events/EventTable.h"
+
+#include <QTest>
+
+namespace {
+
+// Records every call the table makes, with the state it saw at that moment.
+class RecordingView : public EventTableView {
+public:
+    const EventTable* table = nullptr;
+    QStringList calls;
+    int rows = 0;
+
+    void setRowCount(int count) override {
+        rows = count;
+        calls << QStringLiteral("count %1 (columns %2)").arg(count).arg(table->TimeColumn.count());
+    }
+    int rowCount() const override { return rows; }
+    void repaint() override { calls << QStringLiteral("repaint"); }
+    void selectRow(int row) override { calls << QStringLiteral("select %1").arg(row); }
+    void makeVisible(int row) override { calls << QStringLiteral("visible %1").arg(row); }
+    void UpdateStatusBar() override {
+        calls << QStringLiteral("status filter=%1").arg(table->FilterActive);
+    }
+};
+
+struct Fixture {
+    RecordingView view;
+    EventTable table{view};
+    Fixture() { view.table = &table; }
+};
+
+} // namespace
+
+class EventTableTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rebuildTailRunsInOrder_data();
+    void rebuildTailRunsInOrder();
+    void showAllEventsGivesEveryLineARow();
+    void handOverCopiesLoadedLinesExactly();
+    void handOverLeavesTheLoadedListUsable();
+};
+
+void EventTableTest::rebuildTailRunsInOrder_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("rows, unfiltered")
+        << "a\nb\n" << false
+        << QStringList{"count 2 (columns 2)", "repaint", "select 0", "visible 0", "status filter=0"};
+    QTest::newRow("rows, filtered")
+        << "a\n" << true
+        << QStringList{"count 1 (columns 1)", "repaint", "select 0", "visible 0", "status filter=1"};
+    QTest::newRow("no rows selects nothing")
+        << "" << true << QStringList{"count 0 (columns 0)", "repaint", "status filter=1"};
+}
+
+void EventTableTest::rebuildTailRunsInOrder() {
+    QFETCH(QString, text);
+    QFETCH(bool, filtered);
+    QFETCH(QStringList, calls);
+
+    Fixture f;
+    f.table.HandOver(LineList::fromText(text));
+    f.table.FilterActive = !filtered;
+    f.table.rebuild(RowMap::allLines(f.table.EventLines.count()), filtered);
+    QCOMPARE(f.view.calls, calls);
+    QCOMPARE(f.table.FilterActive, filtered);
+}
+
+void EventTableTest::showAllEventsGivesEveryLineARow() {
+    Fixture f;
+    // Before any load: an empty view, FilterActive false.
+    f.table.FilterActive = true;
+    f.table.ShowAllEvents();
+    QCOMPARE(f.table.rowCount(), 0);
+    QCOMPARE(f.table.FilterActive, false);
+
+    f.table.HandOver(LineList::fromText(QStringLiteral(
+        "2026-11-03 14:22:07|Login|in\r\n\r\nshort\r\n2026-11-03 14:22:09|Table|a|b\r\n\r\n")));
+    f.table.rebuild(RowMap::ofLines({LineIndex{3}}), true);
+    f.view.calls.clear();
+    f.table.ShowAllEvents();
+
+    QCOMPARE(f.table.rowCount(), 5);
+    QCOMPARE(f.view.calls.first(), QStringLiteral("count 5 (columns 5)"));
+    const QStringList times{"2026-11-03 14:22:07", "", "short", "2026-11-03 14:22:09", ""};
+    const QStringList types{"Login", "", "", "Table", ""};
+    const QStringList descriptions{"in", "", "", "a|b", ""};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(f.table.TimeColumn[i], times[i]);
+        QCOMPARE(f.table.TypeColumn[i], types[i]);
+        QCOMPARE(f.table.DescriptionColumn[i], descriptions[i]);
+        QCOMPARE(f.table.row(i), (EventRow{times[i], types[i], descriptions[i]}));
+    }
+    QCOMPARE(f.table.EventLines.count(), 5); // a rebuild never changes the lines
+}
+
+void EventTableTest::handOverCopiesLoadedLinesExactly() {
+    LineList loaded;
+    loaded.append(LineList::fromText(QStringLiteral("x|1\n\n")));
+    loaded.append(LineList::fromText(QString::fromUtf8("\u20ac y\r\n\r\n")));
+    loaded.append(LineList::fromText(QStringLiteral("\n")));
+
+    Fixture f;
+    f.table.HandOver(loaded);
+    const QStringList expected{"x|1", "", QString::fromUtf8("\u20ac y"), "", ""};
+    QCOMPARE(f.table.EventLines.toStringList(), expected);
+    // The same lines the join with CR LF and the cut of that text would give.
+    QCOMPARE(LineList::fromText(loaded.text()).toStringList(), expected);
+}
+
+void EventTableTest::handOverLeavesTheLoadedListUsable() {
+    LineList loaded = LineList::fromText(QStringLiteral("one\ntwo\n"));
+    Fixture f;
+    f.table.HandOver(loaded);
+    loaded.clear(); // the next load empties the dialog's list first
+    loaded.append(LineList::fromText(QStringLiteral("three\n")));
+    QCOMPARE(f.table.EventLines.toStringList(), (QStringList{"one", "two"}));
+    f.table.ShowAllEvents();
+    QCOMPARE(f.table.TimeColumn[1], QStringLiteral("two"));
+}
+
+QTEST_GUILESS_MAIN(EventTableTest)
+#include "EventTableTest.moc"

@@ -1,0 +1,345 @@
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+#include "sources/EventLogFile.h"
+#include "sources/LocalEventFiles.h"
+#include "sources/Utf8.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// The dialog's local page: a list that keeps itself sorted without regard to
+// case, a folder caption and an error box that records what it showed.
+class FakeLocalPage : public LocalFilesUi {
+public:
+    QStringList names;
+    QList<bool> selected;
+    QString caption;
+    QStringList errors;
+
+    void clearLocalFiles() override {
+        names.clear();
+        selected.clear();
+    }
+    void addLocalFile(const QString& name) override {
+        const auto at = std::upper_bound(names.begin(), names.end(), name, [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        selected.insert(at - names.begin(), false);
+        names.insert(at, name);
+    }
+    int localFileCount() const override { return int(names.size()); }
+    QString localFile(int index) const override { return names[index]; }
+    bool isLocalFileSelected(int index) const override { return selected[index]; }
+    int localSelectedCount() const override { return int(selected.count(true)); }
+    QString folderCaption() const override { return caption; }
+    void setFolderCaption(const QString& folder) override { caption = folder; }
+    void showError(const QString& message) override { errors << message; }
+
+    void select(const QStringList& wanted) {
+        for (int i = 0; i < names.size(); ++i)
+            selected[i] = wanted.contains(names[i]);
+    }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList decode(const QByteArray& bytes) {
+    BigBuffer buffer(std::size_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
+    LineList lines;
+    lines.appendChunk(decodeEventLog(std::move(buffer), std::size_t(bytes.size())));
+    return lines.toStringList();
+}
+
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return bytes;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    FakeLocalPage page;
+    LoadedEvents loaded;
+    LocalEventFiles files{page, loaded};
+};
+
+} // namespace
+
+class LocalEventFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void decodesBytes_data();
+    void decodesBytes();
+    void decodesUtf8Leniently_data();
+    void decodesUtf8Leniently();
+    void listsMatchingEntriesSorted();
+    void listsRootWithoutSecondDelimiter();
+    void findsInitialFolder();
+    void loadsSelectedFilesInListOrder();
+    void refusesEmptySelection();
+    void stopsAtFileThatCannotBeOpened_data();
+    void stopsAtFileThatCannotBeOpened();
+    void refusesFileOf2GiB();
+    void readsManyFilesInOrder();
+};
+
+void LocalEventFilesTest::decodesBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString mixed = QString::fromUtf8("a\u20ac\r\nb\u00fc\n");
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("only the UTF-8 mark") << QByteArray("\xEF\xBB\xBF") << QStringList{};
+    QTest::newRow("only the UTF-16 mark") << QByteArray("\xFF\xFE") << QStringList{};
+    QTest::newRow("ANSI with CR LF") << QByteArray("x\r\ny\r\n") << QStringList{"x", "y"};
+    QTest::newRow("ANSI bytes of Windows-1252")
+        << QByteArray("\x80 \x93q\x94 \xE9 \x81\x8D\x8F\x90\x9D")
+        << QStringList{QString::fromUtf16(u"\u20ac \u201cq\u201d \u00e9 \u0081\u008d\u008f\u0090\u009d")};
+    QTest::newRow("ANSI undefined bytes map to themselves")
+        << QByteArray("\x81\xFF") << QStringList{QString::fromUtf16(u"\u0081\u00ff")};
+    QTest::newRow("UTF-8 ASCII") << QByteArray("\xEF\xBB\xBFone\ntwo") << QStringList{"one", "two"};
+    QTest::newRow("UTF-8 mixed") << QByteArray("\xEF\xBB\xBF") + mixed.toUtf8()
+                                 << QStringList{QString::fromUtf8("a\u20ac"), QString::fromUtf8("b\u00fc")};
+    QTest::newRow("UTF-8 with one invalid sequence keeps the day")
+        << QByteArray("\xEF\xBB\xBFgood\r\nha\xE2\x82lf\r\nlast\r\n")
+        << QStringList{"good", QString::fromUtf8("ha\uFFFDlf"), "last"};
+    QTest::newRow("UTF-8 mark twice keeps the second as text")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringList{QChar(0xFEFF) + QStringLiteral("x")};
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16(mixed, false)
+                               << QStringList{QString::fromUtf8("a\u20ac"), QString::fromUtf8("b\u00fc")};
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16(mixed, true)
+                               << QStringList{QString::fromUtf8("a\u20ac"), QString::fromUtf8("b\u00fc")};
+    QTest::newRow("UTF-16 odd last byte ignored")
+        << QByteArray("\xFF\xFE") + utf16("ab", false) + "c" << QStringList{"ab"};
+    QTest::newRow("UTF-16 Latin-1 text") << QByteArray("\xFF\xFE") + utf16("x\r\n\u00e9", false)
+                                         << QStringList{"x", QString::fromUtf8("\u00e9")};
+    QTest::newRow("NUL bytes dropped, the rest of the day kept")
+        << QByteArray("before\r\nha", 10) + QByteArray(300, '\0') + QByteArray("lf\r\nafter\r\n")
+        << QStringList{"before", "half", "after"};
+    QTest::newRow("UTF-16 without mark reads as ANSI without its zero bytes")
+        << utf16("ab\r\ncd", false) << QStringList{"ab", "cd"};
+    QTest::newRow("two breaks at the end add one empty line")
+        << QByteArray("x\r\n\r\n") << QStringList{"x", ""};
+    QTest::newRow("LF CR is two breaks") << QByteArray("x\n\ry") << QStringList{"x", "", "y"};
+}
+
+void LocalEventFilesTest::decodesBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(decode(bytes), lines);
+}
+
+void LocalEventFilesTest::decodesUtf8Leniently_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    const QString r(QChar(0xFFFD));
+    QTest::newRow("valid 1 to 4 bytes") << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x82\xA1")
+                                        << QString::fromUtf8("a\u00e9\u20ac\U0001F0A1");
+    QTest::newRow("stray continuation") << QByteArray("a\x80z") << "a" + r + "z";
+    QTest::newRow("cut short before ASCII is one") << QByteArray("a\xE2\x82z") << "a" + r + "z";
+    QTest::newRow("cut short at the end") << QByteArray("a\xF0\x9F\x82") << "a" + r;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << r + r;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << r + r + r;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << r + r + r;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << r + r + r + r;
+    QTest::newRow("invalid lead") << QByteArray("\xF5\xFF") << r + r;
+    QTest::newRow("lead then lead") << QByteArray("\xC3\xC3\xA9") << r + QString::fromUtf8("\u00e9");
+}
+
+void LocalEventFilesTest::decodesUtf8Leniently() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeUtf8Lenient(bytes), text);
+}
+
+void LocalEventFilesTest::listsMatchingEntriesSorted() {
+    Fixture f;
+    const QString d = f.dir.path() + '/';
+    for (const char* name : {"EventLog2026-11-02.txt", "eventlog2026-11-01.TXT", "EventLog.txt",
+                             ".EventLog-hidden.txt", "EventLog2026-11-03.txt.bak", "Other.txt"})
+        writeFile(d + name, "x\n");
+    QVERIFY(QDir(d).mkdir("EventLog-old.txt"));
+    writeFile(d + ".EventLogX.txt", "x\n");
+
+    f.files.ListLogFolder(f.dir.path());
+    QCOMPARE(f.files.LastFolder, f.dir.path());
+    QCOMPARE(f.page.caption, f.dir.path());
+    QCOMPARE(f.page.names, (QStringList{"EventLog-old.txt", "EventLog.txt", "eventlog2026-11-01.TXT",
+                                        "EventLog2026-11-02.txt"}));
+
+    // Listing again re-reads the folder.
+    QVERIFY(QFile::remove(d + "EventLog.txt"));
+    f.files.ListLogFolder(f.dir.path());
+    QCOMPARE(f.page.names.size(), 3);
+}
+
+void LocalEventFilesTest::listsRootWithoutSecondDelimiter() {
+    Fixture f;
+    f.files.ListLogFolder(QStringLiteral("/"));
+    QCOMPARE(f.page.caption, QStringLiteral("/"));
+    QCOMPARE(FileSystem::includeTrailingPathDelimiter("/"), QStringLiteral("/"));
+    QCOMPARE(FileSystem::includeTrailingPathDelimiter(""), QStringLiteral("/"));
+    QCOMPARE(FileSystem::includeTrailingPathDelimiter("/a"), QStringLiteral("/a/"));
+}
+
+void LocalEventFilesTest::findsInitialFolder() {
+    Fixture f;
+    const QString programFolder = FileSystem::programFolder();
+    QVERIFY(programFolder.endsWith('/'));
+
+    // The default folder under the user's data folder, once it exists.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(f.dir.path()));
+    QCOMPARE(f.files.InitialLogFolder(), programFolder);
+    QVERIFY(QDir(f.dir.path()).mkpath("Orvane/Logs"));
+    QCOMPARE(f.files.InitialLogFolder(), f.dir.path() + "/Orvane/Logs");
+
+    // A remembered folder wins while it exists, and is kept when it has gone.
+    QVERIFY(QDir(f.dir.path()).mkdir("chosen"));
+    f.files.LastFolder = f.dir.path() + "/chosen";
+    QCOMPARE(f.files.InitialLogFolder(), f.dir.path() + "/chosen");
+    QVERIFY(QDir(f.dir.path()).rmdir("chosen"));
+    QCOMPARE(f.files.InitialLogFolder(), programFolder);
+    QCOMPARE(f.files.LastFolder, f.dir.path() + "/chosen");
+
+    // A file is no directory; a link to a directory is one.
+    writeFile(f.dir.path() + "/plain", "x");
+    QVERIFY(!FileSystem::directoryExists(f.dir.path() + "/plain"));
+    QVERIFY(QFile::link(f.dir.path() + "/Orvane", f.dir.path() + "/link"));
+    QVERIFY(FileSystem::directoryExists(f.dir.path() + "/link"));
+    QVERIFY(!FileSystem::directoryExists(QString()));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void LocalEventFilesTest::loadsSelectedFilesInListOrder() {
+    Fixture f;
+    const QString d = f.dir.path() + '/';
+    writeFile(d + "EventLog2026-11-03.txt", "c1\r\nc2\r\nc3\r\n");
+    writeFile(d + "EventLog2026-11-01.txt", "a1\r\na2\r\n");
+    writeFile(d + "EventLog2026-11-02.txt", "");
+    writeFile(d + "EventLog2026-11-04.txt", "not selected\r\n");
+    f.files.ListLogFolder(f.dir.path());
+    // Selected in another order than the list's.
+    f.page.select({"EventLog2026-11-03.txt", "EventLog2026-11-02.txt", "EventLog2026-11-01.txt"});
+
+    QVERIFY(f.files.LoadLocalFiles());
+    QCOMPARE(f.loaded.LoadedLines.toStringList(), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
+    QCOMPARE(f.loaded.LoadedFileCount, 3);
+    QVERIFY(f.page.errors.isEmpty());
+
+    // The files are read when "OK" is pressed: a grown file in its new length.
+    writeFile(d + "EventLog2026-11-01.txt", "a1\r\na2\r\na3");
+    QVERIFY(f.files.LoadLocalFiles());
+    QCOMPARE(f.loaded.LoadedLines.count(), 6);
+}
+
+void LocalEventFilesTest::refusesEmptySelection() {
+    Fixture f;
+    writeFile(f.dir.path() + "/EventLog2026-11-01.txt", "a\r\n");
+    f.files.ListLogFolder(f.dir.path());
+    f.page.select({"EventLog2026-11-01.txt"});
+    QVERIFY(f.files.LoadLocalFiles());
+
+    f.page.select({});
+    QVERIFY(!f.files.LoadLocalFiles());
+    QCOMPARE(f.page.errors, QStringList{"No files selected"});
+    QCOMPARE(f.loaded.LoadedLines.count(), 0);
+    QCOMPARE(f.loaded.LoadedFileCount, 1); // kept on this path
+}
+
+void LocalEventFilesTest::stopsAtFileThatCannotBeOpened_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("deleted after listing") << "deleted";
+    QTest::newRow("directory matching the pattern") << "directory";
+    QTest::newRow("no permission") << "unreadable";
+}
+
+void LocalEventFilesTest::stopsAtFileThatCannotBeOpened() {
+    QFETCH(QString, how);
+    Fixture f;
+    const QString d = f.dir.path() + '/';
+    const QString bad = d + "EventLog2026-11-02.txt";
+    writeFile(d + "EventLog2026-11-01.txt", "first\r\n");
+    writeFile(d + "EventLog2026-11-03.txt", "third\r\n");
+    if (how == "directory")
+        QVERIFY(QDir(d).mkdir("EventLog2026-11-02.txt"));
+    else
+        writeFile(bad, "second\r\n");
+    f.files.ListLogFolder(f.dir.path());
+    f.page.select(f.page.names);
+    if (how == "deleted")
+        QVERIFY(QFile::remove(bad));
+    if (how == "unreadable") {
+        QVERIFY(QFile::setPermissions(bad, QFileDevice::WriteOwner));
+        QFile probe(bad);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+    }
+
+    try {
+        f.files.LoadLocalFiles();
+        QFAIL("the load went on past a file that cannot be opened");
+    } catch (const PlatformError& e) {
+        QVERIFY2(e.text().startsWith("Cannot open file \"" + bad + "\". "), qPrintable(e.text()));
+        QVERIFY(e.text().size() > ("Cannot open file \"" + bad + "\". ").size());
+    }
+    QCOMPARE(f.loaded.LoadedLines.toStringList(), QStringList{"first"});
+    QCOMPARE(f.loaded.LoadedFileCount, 1);
+}
+
+void LocalEventFilesTest::refusesFileOf2GiB() {
+    Fixture f;
+    const QString path = f.dir.path() + "/EventLog2026-11-01.txt";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(MaxEventLogFileSize + 1)); // sparse: costs no disk
+    }
+    TStringList2 list;
+    try {
+        list.LoadFromFile(path);
+        QFAIL("a file of 2 GiB was loaded");
+    } catch (const PlatformError& e) {
+        QVERIFY2(e.text().startsWith("Cannot open file \"" + path + "\". "), qPrintable(e.text()));
+        QVERIFY(e.text().contains("2 GiB"));
+    }
+}
+
+void LocalEventFilesTest::readsManyFilesInOrder() {
+    // More files than cores, of very different sizes, so the readers finish
+    // out of order; the lines still come in list order.
+    Fixture f;
+    QStringList expected;
+    for (int day = 1; day <= 12; ++day) {
+        QByteArray bytes;
+        const int lines = (day % 3 == 0) ? 20000 : day;
+        for (int i = 0; i < lines; ++i) {
+            const QString line = QStringLiteral("2026-11-%1 00:00:00|Table|line %2").arg(day, 2, 10, QChar('0')).arg(i);
+            bytes += line.toLatin1() + "\r\n";
+            expected << line;
+        }
+        writeFile(f.dir.path() + QStringLiteral("/EventLog2026-11-%1.txt").arg(day, 2, 10, QChar('0')), bytes);
+    }
+    f.files.ListLogFolder(f.dir.path());
+    f.page.select(f.page.names);
+    QVERIFY(f.files.LoadLocalFiles());
+    QCOMPARE(f.loaded.LoadedFileCount, 12);
+    QCOMPARE(f.loaded.LoadedLines.toStringList(), expected);
+}
+
+QTEST_GUILESS_MAIN(LocalEventFilesTest)
+#include "LocalEventFilesTest.moc"
