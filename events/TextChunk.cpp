@@ -99,6 +99,13 @@ void reserveOffsets(std::vector<std::uint32_t>& offsets, std::size_t units) {
     offsets.reserve(units / 32 + 2);
 }
 
+bool readsAsLatin1(const std::uint8_t* p, std::size_t n, const ByteTable& table) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (table[p[i]] != char16_t(p[i]))
+            return false;
+    return true;
+}
+
 bool allLatin1(const char16_t* p, std::size_t n) {
     char16_t orAll = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -112,11 +119,11 @@ LineText TextChunk::allText() const {
     const qsizetype size = qsizetype(offsets_.back());
     if (width_ == Width::Utf16)
         return LineText(reinterpret_cast<const char16_t*>(text_.data()), size);
-    return LineText(reinterpret_cast<const std::uint8_t*>(text_.data()), size);
+    return LineText(reinterpret_cast<const std::uint8_t*>(text_.data()), size, table_);
 }
 
-std::shared_ptr<TextChunk> LineCutter::cutLatin1(BigBuffer buffer, std::size_t start,
-                                                 std::size_t size, bool* sawHigh) {
+std::shared_ptr<TextChunk> LineCutter::cutBytes(BigBuffer buffer, std::size_t start,
+                                                std::size_t size, const ByteTable* codePage) {
     checkSize(size - start);
     std::shared_ptr<TextChunk> chunk(new TextChunk);
     auto* p = reinterpret_cast<std::uint8_t*>(buffer.data());
@@ -127,10 +134,10 @@ std::shared_ptr<TextChunk> LineCutter::cutLatin1(BigBuffer buffer, std::size_t s
             return findBreakOrNul(s, n, &orAll);
         });
     buffer.shrink(written);
+    if (codePage && (orAll & 0x80) && !readsAsLatin1(p, written, *codePage))
+        chunk->table_ = codePage;
     chunk->text_ = std::move(buffer);
-    chunk->width_ = TextChunk::Width::Latin1;
-    if (sawHigh)
-        *sawHigh = (orAll & 0x80) != 0;
+    chunk->width_ = TextChunk::Width::Bytes;
     return chunk;
 }
 
@@ -144,7 +151,7 @@ std::shared_ptr<TextChunk> LineCutter::cutUtf16(BigBuffer buffer, std::size_t st
     std::size_t written;
     if (allLatin1(p + start, end - start)) {
         written = cutInto(p, start, end, reinterpret_cast<std::uint8_t*>(p), chunk->offsets_, find);
-        chunk->width_ = TextChunk::Width::Latin1;
+        chunk->width_ = TextChunk::Width::Bytes;
         buffer.shrink(written);
     } else {
         written = cutInto(p, start, end, p, chunk->offsets_, find);
@@ -162,19 +169,4 @@ std::shared_ptr<TextChunk> LineCutter::cut(QStringView text) {
     if (units)
         std::memcpy(buffer.data(), text.utf16(), units * sizeof(char16_t));
     return cutUtf16(std::move(buffer), 0, units);
-}
-
-std::shared_ptr<TextChunk> LineCutter::remap(const TextChunk& chunk,
-                                             const std::array<char16_t, 256>& table) {
-    std::shared_ptr<TextChunk> wide(new TextChunk);
-    const std::size_t units = chunk.offsets_.back();
-    const auto* in = reinterpret_cast<const std::uint8_t*>(chunk.text_.data());
-    BigBuffer buffer(units * sizeof(char16_t));
-    auto* out = reinterpret_cast<char16_t*>(buffer.data());
-    for (std::size_t i = 0; i < units; ++i)
-        out[i] = table[in[i]];
-    wide->text_ = std::move(buffer);
-    wide->offsets_ = chunk.offsets_;
-    wide->width_ = TextChunk::Width::Utf16;
-    return wide;
 }

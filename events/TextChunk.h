@@ -2,9 +2,9 @@
 
 #include "events/LineText.h"
 #include "platform/BigBuffer.h"
+#include "platform/ByteTable.h"
 
 #include <QStringView>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,9 +14,11 @@
 // cutter and shared read-only by every list that holds its lines.
 class TextChunk {
 public:
-    enum class Width : std::uint8_t { Latin1, Utf16 };
+    // Bytes: one byte per code unit, Latin-1 unless byteTable() says otherwise.
+    enum class Width : std::uint8_t { Bytes, Utf16 };
 
     Width width() const { return width_; }
+    const ByteTable* byteTable() const { return table_; }
     int lineCount() const { return int(offsets_.size()) - 1; }
 
     LineText line(int i) const {
@@ -24,7 +26,7 @@ public:
         const qsizetype size = qsizetype(offsets_[std::size_t(i) + 1] - begin);
         if (width_ == Width::Utf16)
             return LineText(reinterpret_cast<const char16_t*>(text_.data()) + begin, size);
-        return LineText(reinterpret_cast<const std::uint8_t*>(text_.data()) + begin, size);
+        return LineText(reinterpret_cast<const std::uint8_t*>(text_.data()) + begin, size, table_);
     }
 
     // All lines as one run of code units, for passes that scan the whole chunk;
@@ -33,7 +35,7 @@ public:
     const std::vector<std::uint32_t>& offsets() const { return offsets_; }
 
     std::size_t bytesHeld() const {
-        return text_.size() + offsets_.capacity() * sizeof(std::uint32_t);
+        return text_.size() + offsets_.size() * sizeof(std::uint32_t);
     }
 
 private:
@@ -42,7 +44,8 @@ private:
 
     BigBuffer text_;
     std::vector<std::uint32_t> offsets_;
-    Width width_ = Width::Latin1;
+    Width width_ = Width::Bytes;
+    const ByteTable* table_ = nullptr;
 };
 
 // Cuts text into lines: a line ends at CR, at LF or at CR LF (one break); LF
@@ -54,20 +57,18 @@ public:
     // Largest text a chunk holds, in code units: line counts and offsets are 32-bit.
     static constexpr std::size_t MaxCodeUnits = 0x7FFFFFFF;
 
-    // Cuts the Latin-1 bytes of buffer from position start to size, in place.
-    // sawHigh tells whether any byte was 0x80 or above.
-    static std::shared_ptr<TextChunk> cutLatin1(BigBuffer buffer, std::size_t start,
-                                                std::size_t size, bool* sawHigh = nullptr);
+    // Cuts the bytes of buffer from position start to size, in place. The
+    // bytes are in codePage, or Latin-1 when it is null; the chunk keeps the
+    // table only when some byte of it reads differently from Latin-1.
+    static std::shared_ptr<TextChunk> cutBytes(BigBuffer buffer, std::size_t start,
+                                               std::size_t size,
+                                               const ByteTable* codePage = nullptr);
 
     // Cuts the UTF-16 code units of buffer from unit start to end, in place;
-    // stored as Latin-1 when every code unit allows it.
+    // stored as Latin-1 bytes when every code unit allows it.
     static std::shared_ptr<TextChunk> cutUtf16(BigBuffer buffer, std::size_t start,
                                                std::size_t end);
 
     // Cuts a copy of text.
     static std::shared_ptr<TextChunk> cut(QStringView text);
-
-    // The same lines with every byte b of a Latin-1 chunk read as table[b].
-    static std::shared_ptr<TextChunk> remap(const TextChunk& chunk,
-                                            const std::array<char16_t, 256>& table);
 };

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr AnsiCodePage::ByteTable makeWindows1252() {
-    AnsiCodePage::ByteTable table{};
+constexpr ByteTable makeWindows1252() {
+    ByteTable table{};
     for (int b = 0; b < 256; ++b)
         table[b] = char16_t(b);
     constexpr char16_t c1[32] = {
@@ -24,7 +24,7 @@ constexpr AnsiCodePage::ByteTable makeWindows1252() {
     return table;
 }
 
-constexpr AnsiCodePage::ByteTable Windows1252 = makeWindows1252();
+constexpr ByteTable Windows1252 = makeWindows1252();
 
 std::optional<char> encodeWindows1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))

@@ -4,16 +4,15 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-#include <array>
 #include <optional>
+
+#include "platform/ByteTable.h"
 
 // The process's 8-bit code page for text without a byte order mark. On
 // Windows that is the ANSI code page; elsewhere Windows-1252 stands in, with
 // its five undefined bytes mapped to the code units of the same value, so
 // every byte maps to one character and back.
 namespace AnsiCodePage {
-
-using ByteTable = std::array<char16_t, 256>;
 
 // The code unit of every byte when the code page is single-byte and known
 // here; null when bytes go through the system's converter.

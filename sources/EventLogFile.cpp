@@ -24,20 +24,10 @@ bool isAscii(const std::uint8_t* p, std::size_t n) {
     return (orAll & 0x8080808080808080ull) == 0;
 }
 
-// True when some byte of text stands for another code unit than its own value.
-bool needsTable(LineText text, const AnsiCodePage::ByteTable& table) {
-    return text.visit([&table](auto units) {
-        for (auto b : units)
-            if (table[b] != char16_t(b))
-                return true;
-        return false;
-    });
-}
-
 std::shared_ptr<TextChunk> decodeUtf8(BigBuffer bytes, std::size_t size) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (isAscii(p + 3, size - 3))
-        return LineCutter::cutLatin1(std::move(bytes), 3, size);
+        return LineCutter::cutBytes(std::move(bytes), 3, size);
     BigBuffer units((size - 3) * sizeof(char16_t));
     const std::size_t count =
         decodeUtf8Lenient(p + 3, size - 3, reinterpret_cast<char16_t*>(units.data()));
@@ -55,18 +45,14 @@ std::shared_ptr<TextChunk> decodeUtf16(BigBuffer bytes, std::size_t size, bool b
 }
 
 std::shared_ptr<TextChunk> decodeAnsi(BigBuffer bytes, std::size_t size) {
-    const AnsiCodePage::ByteTable* table = AnsiCodePage::singleByteTable();
+    const ByteTable* table = AnsiCodePage::singleByteTable();
     if (!table) {
         const QString text = AnsiCodePage::decode(
             QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(size)));
         bytes = BigBuffer();
         return LineCutter::cut(text);
     }
-    bool sawHigh = false;
-    std::shared_ptr<TextChunk> chunk = LineCutter::cutLatin1(std::move(bytes), 0, size, &sawHigh);
-    if (sawHigh && needsTable(chunk->allText(), *table))
-        return LineCutter::remap(*chunk, *table);
-    return chunk;
+    return LineCutter::cutBytes(std::move(bytes), 0, size, table);
 }
 
 QString fullPath(const QString& fileName) {

@@ -129,14 +129,14 @@ void EventLineTest::cutsLines() {
         BigBuffer buffer(std::size_t(bytes.size()) + 2);
         std::memcpy(buffer.data() + 2, bytes.constData(), std::size_t(bytes.size()));
         LineList list;
-        list.appendChunk(LineCutter::cutLatin1(std::move(buffer), 2, std::size_t(bytes.size()) + 2));
+        list.appendChunk(LineCutter::cutBytes(std::move(buffer), 2, std::size_t(bytes.size()) + 2));
         QCOMPARE(list.toStringList(), lines);
     }
 }
 
 void EventLineTest::keepsStorageOfEachChunk() {
     QCOMPARE(LineList::fromText(QString::fromUtf8("caf\u00e9\r\nx")).segments().front().chunk->width(),
-             TextChunk::Width::Latin1);
+             TextChunk::Width::Bytes);
     QCOMPARE(LineList::fromText(QString::fromUtf8("\u20ac\r\nx")).segments().front().chunk->width(),
              TextChunk::Width::Utf16);
 }

@@ -3,6 +3,7 @@
 #include "sources/EventLogFile.h"
 #include "sources/LocalEventFiles.h"
 #include "sources/Utf8.h"
+#include "events/EventLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -84,6 +86,7 @@ class LocalEventFilesTest : public QObject {
 private slots:
     void decodesBytes_data();
     void decodesBytes();
+    void keepsAnsiTextInBytes();
     void decodesUtf8Leniently_data();
     void decodesUtf8Leniently();
     void listsMatchingEntriesSorted();
@@ -141,6 +144,25 @@ void LocalEventFilesTest::decodesBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QCOMPARE(decode(bytes), lines);
+}
+
+void LocalEventFilesTest::keepsAnsiTextInBytes() {
+    // Euro amounts are common in ANSI logs; the bytes stay one per character
+    // and read through the code page.
+    const QByteArray bytes("2026-11-01 10:00:00|Account|deposit of \x80" "10 by \x8A" "arko\r\nplain\r\n");
+    BigBuffer buffer(std::size_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
+    const std::shared_ptr<TextChunk> chunk = decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
+    QCOMPARE(chunk->width(), TextChunk::Width::Bytes);
+    QVERIFY(chunk->byteTable() != nullptr);
+    const LineText line = chunk->line(0);
+    QCOMPARE(line.at(39), char16_t(0x20AC));
+    QCOMPARE(SplitEventLine(line).Description, QString::fromUtf8("deposit of \u20ac10 by \u0160arko"));
+
+    // Text that reads the same in Latin-1 needs no table.
+    BigBuffer plain(6);
+    std::memcpy(plain.data(), "x\xE9\r\ny\n", 6);
+    QVERIFY(decodeEventLog(std::move(plain), 6)->byteTable() == nullptr);
 }
 
 void LocalEventFilesTest::decodesUtf8Leniently_data() {

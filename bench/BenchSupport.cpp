@@ -1,0 +1,80 @@
+#include "bench/BenchSupport.h"
+
+#include "sources/LocalEventFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace bench {
+
+namespace {
+
+std::size_t statusField(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return std::size_t(line.mid(prefix.size()).trimmed().split(' ').first().toULongLong()) * 1024;
+    return 0;
+}
+
+// Selects every listed file.
+class SelectAll : public LocalFilesUi {
+public:
+    QStringList names;
+    QString caption;
+    void clearLocalFiles() override { names.clear(); }
+    void addLocalFile(const QString& name) override { names.append(name); }
+    int localFileCount() const override { return int(names.size()); }
+    QString localFile(int index) const override { return names[index]; }
+    bool isLocalFileSelected(int) const override { return true; }
+    int localSelectedCount() const override { return int(names.size()); }
+    QString folderCaption() const override { return caption; }
+    void setFolderCaption(const QString& folder) override { caption = folder; }
+    void showError(const QString& message) override { qFatal("%s", qPrintable(message)); }
+};
+
+} // namespace
+
+std::size_t peakRssBytes() { return statusField("VmHWM"); }
+std::size_t currentRssBytes() { return statusField("VmRSS"); }
+
+double timeCommand(const QString& command, QString* output) {
+    QProcess process;
+    double seconds = secondsOf([&] {
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        process.waitForFinished(-1);
+    });
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return seconds;
+}
+
+QStringList eventLogFiles(const QString& folder) {
+    QStringList names = QDir(folder).entryList({LocalEventFiles::FilePattern}, QDir::Files);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+qint64 totalBytes(const QString& folder, const QStringList& names) {
+    qint64 bytes = 0;
+    for (const QString& name : names)
+        bytes += QFileInfo(QDir(folder).filePath(name)).size();
+    return bytes;
+}
+
+void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& loaded) {
+    SelectAll ui;
+    ui.caption = folder;
+    ui.names = names;
+    LocalEventFiles files(ui, loaded);
+    files.LoadLocalFiles();
+}
+
+QString megabytes(double bytes) { return QString::number(bytes / 1e6, 'f', 1) + QStringLiteral(" MB"); }
+
+} // namespace bench

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sources/LoadedEvents.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstddef>
+
+namespace bench {
+
+template <class F> double secondsOf(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Peak and current resident memory of this process.
+std::size_t peakRssBytes();
+std::size_t currentRssBytes();
+
+// Runs a shell command, returns its wall time; its standard output goes to
+// *output when given.
+double timeCommand(const QString& command, QString* output = nullptr);
+
+// The sorted names of the event log files of folder.
+QStringList eventLogFiles(const QString& folder);
+qint64 totalBytes(const QString& folder, const QStringList& names);
+
+// Loads the named files of folder as the file selection dialog does.
+void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& loaded);
+
+QString megabytes(double bytes);
+
+} // namespace bench

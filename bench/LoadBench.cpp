@@ -1,0 +1,74 @@
+// Times loading a month of daily event logs: reading the files, the hand-over
+// to the event table and the unfiltered rebuild, beside `wc -l` of the same
+// files, and reports the memory that the lines cost.
+#include "bench/BenchSupport.h"
+#include "events/EventTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+namespace {
+
+class NoView : public EventTableView {
+public:
+    int rows = 0;
+    void setRowCount(int count) override { rows = count; }
+    int rowCount() const override { return rows; }
+    void repaint() override {}
+    void selectRow(int) override {}
+    void makeVisible(int) override {}
+    void UpdateStatusBar() override {}
+};
+
+QString shellQuote(const QString& s) { return "'" + QString(s).replace("'", "'\\''") + "'"; }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (argc != 2) {
+        out << "usage: tallyglass-bench FOLDER\n"
+               "  FOLDER holds EventLog*.txt files, e.g. from\n"
+               "  tallyglass-gen --out FOLDER --days 30 --bytes 1G\n";
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QStringList names = bench::eventLogFiles(folder);
+    const double bytes = double(bench::totalBytes(folder, names));
+    QString fileArgs;
+    for (const QString& name : names)
+        fileArgs += ' ' + shellQuote(QDir(folder).filePath(name));
+
+    // Warm the page cache so both sides read from memory.
+    bench::timeCommand("cat" + fileArgs + " > /dev/null");
+    QString wcOutput;
+    const double wc = bench::timeCommand("wc -l" + fileArgs + " | tail -n 1", &wcOutput);
+
+    LoadedEvents loaded;
+    const double load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
+    NoView view;
+    EventTable table(view);
+    const double handOver = bench::secondsOf([&] { table.HandOver(loaded.LoadedLines); });
+    const double showAll = bench::secondsOf([&] { table.ShowAllEvents(); });
+    const double total = load + handOver + showAll;
+
+    const int lines = table.EventLines.count();
+    const double held = double(table.EventLines.bytesHeld());
+    const double peak = double(bench::peakRssBytes());
+
+    out << "files            " << names.size() << ", " << bench::megabytes(bytes) << ", " << lines
+        << " lines (wc -l: " << wcOutput.section(' ', 0, 0, QString::SectionSkipEmpty) << ")\n";
+    out << "wc -l            " << QString::number(wc * 1000, 'f', 0) << " ms (reference)\n";
+    out << "LoadLocalFiles   " << QString::number(load * 1000, 'f', 0) << " ms\n";
+    out << "hand-over        " << QString::number(handOver * 1000, 'f', 3) << " ms\n";
+    out << "ShowAllEvents    " << QString::number(showAll * 1000, 'f', 3) << " ms\n";
+    out << "total            " << QString::number(total * 1000, 'f', 0) << " ms = "
+        << QString::number(total / wc, 'f', 2) << "x wc -l (target 8x)\n";
+    out << "bytes held/line  " << QString::number(held / std::max(lines, 1), 'f', 1) << " (file "
+        << QString::number(bytes / std::max(lines, 1), 'f', 1) << ")\n";
+    out << "peak RSS         " << bench::megabytes(peak) << " = "
+        << QString::number(peak / bytes, 'f', 2) << "x file bytes (target 2.5x)\n";
+    return 0;
+}
