@@ -18,7 +18,8 @@ std::size_t statusField(const char* name) {
     const QByteArray prefix = QByteArray(name) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(prefix))
-            return std::size_t(line.mid(prefix.size()).trimmed().split(' ').first().toULongLong()) * 1024;
+            return std::size_t(line.mid(prefix.size()).trimmed().split(' ').first().toULongLong()) *
+                   1024;
     return 0;
 }
 
@@ -40,8 +41,12 @@ public:
 
 } // namespace
 
-std::size_t peakRssBytes() { return statusField("VmHWM"); }
-std::size_t currentRssBytes() { return statusField("VmRSS"); }
+std::size_t peakRssBytes() {
+    return statusField("VmHWM");
+}
+std::size_t currentRssBytes() {
+    return statusField("VmRSS");
+}
 
 double timeCommand(const QString& command, QString* output) {
     QProcess process;
@@ -75,6 +80,8 @@ void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& lo
     files.LoadLocalFiles();
 }
 
-QString megabytes(double bytes) { return QString::number(bytes / 1e6, 'f', 1) + QStringLiteral(" MB"); }
+QString megabytes(double bytes) {
+    return QString::number(bytes / 1e6, 'f', 1) + QStringLiteral(" MB");
+}
 
 } // namespace bench

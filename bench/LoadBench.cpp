@@ -21,7 +21,9 @@ public:
     void UpdateStatusBar() override {}
 };
 
-QString shellQuote(const QString& s) { return "'" + QString(s).replace("'", "'\\''") + "'"; }
+QString shellQuote(const QString& s) {
+    return "'" + QString(s).replace("'", "'\\''") + "'";
+}
 
 } // namespace
 
@@ -64,8 +66,8 @@ int main(int argc, char** argv) {
     out << "LoadLocalFiles   " << QString::number(load * 1000, 'f', 0) << " ms\n";
     out << "hand-over        " << QString::number(handOver * 1000, 'f', 3) << " ms\n";
     out << "ShowAllEvents    " << QString::number(showAll * 1000, 'f', 3) << " ms\n";
-    out << "total            " << QString::number(total * 1000, 'f', 0) << " ms = "
-        << QString::number(total / wc, 'f', 2) << "x wc -l (target 8x)\n";
+    out << "total            " << QString::number(total * 1000, 'f', 0)
+        << " ms = " << QString::number(total / wc, 'f', 2) << "x wc -l (target 8x)\n";
     out << "bytes held/line  " << QString::number(held / std::max(lines, 1), 'f', 1) << " (file "
         << QString::number(bytes / std::max(lines, 1), 'f', 1) << ")\n";
     out << "peak RSS         " << bench::megabytes(peak) << " = "

@@ -7,6 +7,5 @@ EventRow SplitEventLine(LineText line) {
 }
 
 EventRow SplitEventLine(QStringView line) {
-    return SplitEventLine(
-        LineText(reinterpret_cast<const char16_t*>(line.utf16()), line.size()));
+    return SplitEventLine(LineText(reinterpret_cast<const char16_t*>(line.utf16()), line.size()));
 }

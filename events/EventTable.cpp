@@ -1,6 +1,8 @@
 #include "events/EventTable.h"
 
-int EventColumn::count() const { return table_.rowCount(); }
+int EventColumn::count() const {
+    return table_.rowCount();
+}
 
 QString EventColumn::operator[](int row) const {
     const LineText line = table_.rowLine(row);
@@ -23,7 +25,9 @@ void EventTable::HandOver(const LineList& LoadedLines) {
     EventLines = LoadedLines;
 }
 
-void EventTable::ShowAllEvents() { rebuild(RowMap::allLines(EventLines.count()), false); }
+void EventTable::ShowAllEvents() {
+    rebuild(RowMap::allLines(EventLines.count()), false);
+}
 
 void EventTable::rebuild(RowMap rows, bool filterActive) {
     rows_ = std::move(rows);

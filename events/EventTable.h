@@ -12,7 +12,9 @@ enum class EventField { Time, Type, Description };
 // One column of the rows shown, computed from the row's line on demand.
 class EventColumn {
 public:
-    EventColumn(const EventTable& table, EventField field) : table_(table), field_(field) {}
+    EventColumn(const EventTable& table, EventField field)
+        : table_(table)
+        , field_(field) {}
     int count() const;
     QString operator[](int row) const;
 
@@ -26,7 +28,8 @@ private:
 // asked for, so the columns cost no memory of their own.
 class EventTable {
 public:
-    explicit EventTable(EventTableView& view) : view_(view) {}
+    explicit EventTable(EventTableView& view)
+        : view_(view) {}
     EventTable(const EventTable&) = delete;
     EventTable& operator=(const EventTable&) = delete;
 

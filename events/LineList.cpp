@@ -53,7 +53,9 @@ void LineList::appendChunk(std::shared_ptr<const TextChunk> chunk) {
     appendRun(std::move(chunk), 0, n);
 }
 
-void LineList::append(const LineList& other) { append(other, 0, other.count()); }
+void LineList::append(const LineList& other) {
+    append(other, 0, other.count());
+}
 
 void LineList::append(const LineList& other, int first, int n) {
     Q_ASSERT(first >= 0 && n >= 0 && first + n <= other.count());

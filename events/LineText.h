@@ -15,8 +15,12 @@ class LineText {
 public:
     LineText() = default;
     LineText(const std::uint8_t* bytes, qsizetype size, const ByteTable* table = nullptr)
-        : bytes_(bytes), table_(table), size_(size) {}
-    LineText(const char16_t* utf16, qsizetype size) : utf16_(utf16), size_(size) {}
+        : bytes_(bytes)
+        , table_(table)
+        , size_(size) {}
+    LineText(const char16_t* utf16, qsizetype size)
+        : utf16_(utf16)
+        , size_(size) {}
 
     qsizetype size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }

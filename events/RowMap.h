@@ -31,9 +31,7 @@ public:
 
     int count() const { return count_; }
     bool isAllLines() const { return identity_; }
-    LineIndex line(int row) const {
-        return identity_ ? LineIndex{row} : lines_[std::size_t(row)];
-    }
+    LineIndex line(int row) const { return identity_ ? LineIndex{row} : lines_[std::size_t(row)]; }
 
 private:
     std::vector<LineIndex> lines_;

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool isBreakOrNul(char16_t c) { return c == u'\n' || c == u'\r' || c == 0; }
+bool isBreakOrNul(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0;
+}
 
 // Index of the first CR, LF or NUL in p[0, n), or n. Ors every byte looked at
 // into *orAll, so the caller learns whether any byte had its high bit set.

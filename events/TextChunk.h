@@ -34,9 +34,7 @@ public:
     LineText allText() const;
     const std::vector<std::uint32_t>& offsets() const { return offsets_; }
 
-    std::size_t bytesHeld() const {
-        return text_.size() + offsets_.size() * sizeof(std::uint32_t);
-    }
+    std::size_t bytesHeld() const { return text_.size() + offsets_.size() * sizeof(std::uint32_t); }
 
 private:
     friend class LineCutter;

@@ -36,7 +36,9 @@ std::optional<char> encodeWindows1252(char16_t c) {
 }
 
 #ifdef Q_OS_WIN
-unsigned activeCodePage() { return GetACP(); }
+unsigned activeCodePage() {
+    return GetACP();
+}
 #endif
 
 } // namespace

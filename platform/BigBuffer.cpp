@@ -23,7 +23,8 @@ std::size_t pageSize() {
 #endif
 } // namespace
 
-BigBuffer::BigBuffer(std::size_t size) : size_(size) {
+BigBuffer::BigBuffer(std::size_t size)
+    : size_(size) {
     if (size == 0)
         return;
 #if TALLYGLASS_MMAP
@@ -43,7 +44,9 @@ BigBuffer::BigBuffer(std::size_t size) : size_(size) {
         throw std::bad_alloc();
 }
 
-BigBuffer::~BigBuffer() { release(); }
+BigBuffer::~BigBuffer() {
+    release();
+}
 
 BigBuffer::BigBuffer(BigBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr))

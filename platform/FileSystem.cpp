@@ -12,7 +12,9 @@
 
 namespace FileSystem {
 
-QChar pathDelimiter() { return QDir::separator(); }
+QChar pathDelimiter() {
+    return QDir::separator();
+}
 
 QString includeTrailingPathDelimiter(const QString& path) {
     if (path.endsWith(pathDelimiter()))
@@ -56,7 +58,8 @@ QStringList findEntries(const QString& folder, const QString& pattern) {
 }
 
 QString programFolder() {
-    return includeTrailingPathDelimiter(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    return includeTrailingPathDelimiter(
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 } // namespace FileSystem

@@ -8,7 +8,9 @@
 // window that started the operation, which shows its text in an error box.
 class PlatformError : public std::exception {
 public:
-    explicit PlatformError(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
+    explicit PlatformError(QString text)
+        : text_(std::move(text))
+        , utf8_(text_.toUtf8()) {}
     const QString& text() const noexcept { return text_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 

@@ -24,7 +24,9 @@ public:
         std::optional<PlatformError> error;
     };
 
-    explicit ParallelFileReader(const QStringList& paths) : paths_(paths), results_(paths.size()) {}
+    explicit ParallelFileReader(const QStringList& paths)
+        : paths_(paths)
+        , results_(paths.size()) {}
 
     std::vector<Result> run() {
         const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(paths_.size())));

@@ -11,7 +11,9 @@ class LocalEventFiles {
 public:
     static inline const QString FilePattern = QStringLiteral("EventLog*.txt");
 
-    LocalEventFiles(LocalFilesUi& ui, LoadedEvents& loaded) : ui_(ui), loaded_(loaded) {}
+    LocalEventFiles(LocalFilesUi& ui, LoadedEvents& loaded)
+        : ui_(ui)
+        , loaded_(loaded) {}
 
     // The folder last chosen with the picker, as the picker returned it.
     QString LastFolder;

@@ -4,7 +4,9 @@ namespace {
 
 constexpr char16_t Replacement = 0xFFFD;
 
-bool isContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+bool isContinuation(std::uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -67,8 +69,8 @@ std::size_t decodeUtf8Lenient(const std::uint8_t* in, std::size_t n, char16_t* o
 QString decodeUtf8Lenient(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     const std::size_t units =
-        decodeUtf8Lenient(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size()),
-                          reinterpret_cast<char16_t*>(text.data()));
+        decodeUtf8Lenient(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                          std::size_t(bytes.size()), reinterpret_cast<char16_t*>(text.data()));
     text.truncate(qsizetype(units));
     return text;
 }

@@ -36,27 +36,56 @@ void EventLineTest::splitsFields_data() {
     QTest::addColumn<QString>("description");
 
     QTest::newRow("ordinary") << "2026-11-03 14:22:07|Login|Player logged in"
-                              << "2026-11-03 14:22:07" << "Login" << "Player logged in";
-    QTest::newRow("empty line") << "" << "" << "" << "";
-    QTest::newRow("shorter than 19") << "2026-11-03" << "2026-11-03" << "" << "";
-    QTest::newRow("exactly 19") << "2026-11-03 14:22:07" << "2026-11-03 14:22:07" << "" << "";
-    QTest::newRow("exactly 20") << "2026-11-03 14:22:07|" << "2026-11-03 14:22:07" << "" << "";
-    QTest::newRow("bar inside time is no separator")
-        << "2026|11-03 14:22:07|Table|x" << "2026|11-03 14:22:07" << "Table" << "x";
-    QTest::newRow("position 20 dropped whatever it is")
-        << "2026-11-03 14:22:07XTable|x" << "2026-11-03 14:22:07" << "Table" << "x";
-    QTest::newRow("bar at 20 then bar at 21 gives empty type")
-        << "2026-11-03 14:22:07||desc" << "2026-11-03 14:22:07" << "" << "desc";
+                              << "2026-11-03 14:22:07"
+                              << "Login"
+                              << "Player logged in";
+    QTest::newRow("empty line") << ""
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("shorter than 19") << "2026-11-03"
+                                     << "2026-11-03"
+                                     << ""
+                                     << "";
+    QTest::newRow("exactly 19") << "2026-11-03 14:22:07"
+                                << "2026-11-03 14:22:07"
+                                << ""
+                                << "";
+    QTest::newRow("exactly 20") << "2026-11-03 14:22:07|"
+                                << "2026-11-03 14:22:07"
+                                << ""
+                                << "";
+    QTest::newRow("bar inside time is no separator") << "2026|11-03 14:22:07|Table|x"
+                                                     << "2026|11-03 14:22:07"
+                                                     << "Table"
+                                                     << "x";
+    QTest::newRow("position 20 dropped whatever it is") << "2026-11-03 14:22:07XTable|x"
+                                                        << "2026-11-03 14:22:07"
+                                                        << "Table"
+                                                        << "x";
+    QTest::newRow("bar at 20 then bar at 21 gives empty type") << "2026-11-03 14:22:07||desc"
+                                                               << "2026-11-03 14:22:07"
+                                                               << ""
+                                                               << "desc";
     QTest::newRow("no bar in rest") << "2026-11-03 14:22:07 just text"
-                                    << "2026-11-03 14:22:07" << "" << "just text";
-    QTest::newRow("further bars belong to description")
-        << "2026-11-03 14:22:07|Table|a|b||c" << "2026-11-03 14:22:07" << "Table" << "a|b||c";
-    QTest::newRow("type with nothing after bar")
-        << "2026-11-03 14:22:07|Audit|" << "2026-11-03 14:22:07" << "Audit" << "";
-    QTest::newRow("letters as time are not validated")
-        << "abcdefghijklmnopqrs|API|call" << "abcdefghijklmnopqrs" << "API" << "call";
+                                    << "2026-11-03 14:22:07"
+                                    << ""
+                                    << "just text";
+    QTest::newRow("further bars belong to description") << "2026-11-03 14:22:07|Table|a|b||c"
+                                                        << "2026-11-03 14:22:07"
+                                                        << "Table"
+                                                        << "a|b||c";
+    QTest::newRow("type with nothing after bar") << "2026-11-03 14:22:07|Audit|"
+                                                 << "2026-11-03 14:22:07"
+                                                 << "Audit"
+                                                 << "";
+    QTest::newRow("letters as time are not validated") << "abcdefghijklmnopqrs|API|call"
+                                                       << "abcdefghijklmnopqrs"
+                                                       << "API"
+                                                       << "call";
     QTest::newRow("utf16 text") << QString::fromUtf8("2026-11-03 14:22:07|Chat|€ and ü")
-                                << "2026-11-03 14:22:07" << "Chat" << QString::fromUtf8("€ and ü");
+                                << "2026-11-03 14:22:07"
+                                << "Chat" << QString::fromUtf8("€ and ü");
 }
 
 void EventLineTest::splitsFields() {
@@ -110,8 +139,8 @@ void EventLineTest::cutsLines_data() {
     QTest::newRow("line of NULs still ends")
         << QString::fromUtf16(u"\0\0\r\nx", 5) << QStringList{"", "x"};
     QTest::newRow("non-Latin-1 text") << QString::fromUtf8("€\r\nü\n") << QStringList{"€", "ü"};
-    QTest::newRow("long runs without breaks")
-        << QString(100, u'x') + "\r\n" + QString(33, u'y') << QStringList{QString(100, u'x'), QString(33, u'y')};
+    QTest::newRow("long runs without breaks") << QString(100, u'x') + "\r\n" + QString(33, u'y')
+                                              << QStringList{QString(100, u'x'), QString(33, u'y')};
 }
 
 void EventLineTest::cutsLines() {
@@ -135,8 +164,9 @@ void EventLineTest::cutsLines() {
 }
 
 void EventLineTest::keepsStorageOfEachChunk() {
-    QCOMPARE(LineList::fromText(QString::fromUtf8("caf\u00e9\r\nx")).segments().front().chunk->width(),
-             TextChunk::Width::Bytes);
+    QCOMPARE(
+        LineList::fromText(QString::fromUtf8("caf\u00e9\r\nx")).segments().front().chunk->width(),
+        TextChunk::Width::Bytes);
     QCOMPARE(LineList::fromText(QString::fromUtf8("\u20ac\r\nx")).segments().front().chunk->width(),
              TextChunk::Width::Utf16);
 }
@@ -149,9 +179,8 @@ void EventLineTest::appendsRunsOfLines() {
     all.append(b);
     all.append(a, 1, 1);
     all.append(all, 2, 3); // from itself, across the two chunks
-    QCOMPARE(all.toStringList(),
-             (QStringList{"a1", "a2", "a3", "b1", QString::fromUtf8("€"), "", "b4", "a2", "a3", "b1",
-                          QString::fromUtf8("€")}));
+    QCOMPARE(all.toStringList(), (QStringList{"a1", "a2", "a3", "b1", QString::fromUtf8("€"), "",
+                                              "b4", "a2", "a3", "b1", QString::fromUtf8("€")}));
     QCOMPARE(all.text(), all.toStringList().join("\r\n") + "\r\n");
     all.clear();
     QCOMPARE(all.count(), 0);

@@ -47,12 +47,14 @@ void EventTableTest::rebuildTailRunsInOrder_data() {
     QTest::addColumn<bool>("filtered");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("rows, unfiltered")
-        << "a\nb\n" << false
-        << QStringList{"count 2 (columns 2)", "repaint", "select 0", "visible 0", "status filter=0"};
-    QTest::newRow("rows, filtered")
-        << "a\n" << true
-        << QStringList{"count 1 (columns 1)", "repaint", "select 0", "visible 0", "status filter=1"};
+    QTest::newRow("rows, unfiltered") << "a\nb\n"
+                                      << false
+                                      << QStringList{"count 2 (columns 2)", "repaint", "select 0",
+                                                     "visible 0", "status filter=0"};
+    QTest::newRow("rows, filtered") << "a\n"
+                                    << true
+                                    << QStringList{"count 1 (columns 1)", "repaint", "select 0",
+                                                   "visible 0", "status filter=1"};
     QTest::newRow("no rows selects nothing")
         << "" << true << QStringList{"count 0 (columns 0)", "repaint", "status filter=1"};
 }

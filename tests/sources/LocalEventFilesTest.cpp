@@ -1,9 +1,9 @@
+#include "sources/LocalEventFiles.h"
+#include "events/EventLine.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "sources/EventLogFile.h"
-#include "sources/LocalEventFiles.h"
 #include "sources/Utf8.h"
-#include "events/EventLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +29,10 @@ public:
         selected.clear();
     }
     void addLocalFile(const QString& name) override {
-        const auto at = std::upper_bound(names.begin(), names.end(), name, [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        const auto at = std::upper_bound(names.begin(), names.end(), name,
+                                         [](const QString& a, const QString& b) {
+                                             return a.compare(b, Qt::CaseInsensitive) < 0;
+                                         });
         selected.insert(at - names.begin(), false);
         names.insert(at, name);
     }
@@ -67,7 +68,8 @@ QByteArray utf16(const QString& text, bool bigEndian) {
     QByteArray bytes;
     for (QChar c : text) {
         const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
+                           : QByteArray{&lo, 1} + QByteArray{&hi, 1};
     }
     return bytes;
 }
@@ -111,21 +113,26 @@ void LocalEventFilesTest::decodesBytes_data() {
     QTest::newRow("ANSI with CR LF") << QByteArray("x\r\ny\r\n") << QStringList{"x", "y"};
     QTest::newRow("ANSI bytes of Windows-1252")
         << QByteArray("\x80 \x93q\x94 \xE9 \x81\x8D\x8F\x90\x9D")
-        << QStringList{QString::fromUtf16(u"\u20ac \u201cq\u201d \u00e9 \u0081\u008d\u008f\u0090\u009d")};
+        << QStringList{
+               QString::fromUtf16(u"\u20ac \u201cq\u201d \u00e9 \u0081\u008d\u008f\u0090\u009d")};
     QTest::newRow("ANSI undefined bytes map to themselves")
         << QByteArray("\x81\xFF") << QStringList{QString::fromUtf16(u"\u0081\u00ff")};
     QTest::newRow("UTF-8 ASCII") << QByteArray("\xEF\xBB\xBFone\ntwo") << QStringList{"one", "two"};
     QTest::newRow("UTF-8 mixed") << QByteArray("\xEF\xBB\xBF") + mixed.toUtf8()
-                                 << QStringList{QString::fromUtf8("a\u20ac"), QString::fromUtf8("b\u00fc")};
+                                 << QStringList{QString::fromUtf8("a\u20ac"),
+                                                QString::fromUtf8("b\u00fc")};
     QTest::newRow("UTF-8 with one invalid sequence keeps the day")
         << QByteArray("\xEF\xBB\xBFgood\r\nha\xE2\x82lf\r\nlast\r\n")
         << QStringList{"good", QString::fromUtf8("ha\uFFFDlf"), "last"};
     QTest::newRow("UTF-8 mark twice keeps the second as text")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringList{QChar(0xFEFF) + QStringLiteral("x")};
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
+        << QStringList{QChar(0xFEFF) + QStringLiteral("x")};
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16(mixed, false)
-                               << QStringList{QString::fromUtf8("a\u20ac"), QString::fromUtf8("b\u00fc")};
+                               << QStringList{QString::fromUtf8("a\u20ac"),
+                                              QString::fromUtf8("b\u00fc")};
     QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16(mixed, true)
-                               << QStringList{QString::fromUtf8("a\u20ac"), QString::fromUtf8("b\u00fc")};
+                               << QStringList{QString::fromUtf8("a\u20ac"),
+                                              QString::fromUtf8("b\u00fc")};
     QTest::newRow("UTF-16 odd last byte ignored")
         << QByteArray("\xFF\xFE") + utf16("ab", false) + "c" << QStringList{"ab"};
     QTest::newRow("UTF-16 Latin-1 text") << QByteArray("\xFF\xFE") + utf16("x\r\n\u00e9", false)
@@ -149,15 +156,19 @@ void LocalEventFilesTest::decodesBytes() {
 void LocalEventFilesTest::keepsAnsiTextInBytes() {
     // Euro amounts are common in ANSI logs; the bytes stay one per character
     // and read through the code page.
-    const QByteArray bytes("2026-11-01 10:00:00|Account|deposit of \x80" "10 by \x8A" "arko\r\nplain\r\n");
+    const QByteArray bytes("2026-11-01 10:00:00|Account|deposit of \x80"
+                           "10 by \x8A"
+                           "arko\r\nplain\r\n");
     BigBuffer buffer(std::size_t(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
-    const std::shared_ptr<TextChunk> chunk = decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
+    const std::shared_ptr<TextChunk> chunk =
+        decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
     QCOMPARE(chunk->width(), TextChunk::Width::Bytes);
     QVERIFY(chunk->byteTable() != nullptr);
     const LineText line = chunk->line(0);
     QCOMPARE(line.at(39), char16_t(0x20AC));
-    QCOMPARE(SplitEventLine(line).Description, QString::fromUtf8("deposit of \u20ac10 by \u0160arko"));
+    QCOMPARE(SplitEventLine(line).Description,
+             QString::fromUtf8("deposit of \u20ac10 by \u0160arko"));
 
     // Text that reads the same in Latin-1 needs no table.
     BigBuffer plain(6);
@@ -180,7 +191,8 @@ void LocalEventFilesTest::decodesUtf8Leniently_data() {
     QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << r + r + r;
     QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << r + r + r + r;
     QTest::newRow("invalid lead") << QByteArray("\xF5\xFF") << r + r;
-    QTest::newRow("lead then lead") << QByteArray("\xC3\xC3\xA9") << r + QString::fromUtf8("\u00e9");
+    QTest::newRow("lead then lead")
+        << QByteArray("\xC3\xC3\xA9") << r + QString::fromUtf8("\u00e9");
 }
 
 void LocalEventFilesTest::decodesUtf8Leniently() {
@@ -201,8 +213,8 @@ void LocalEventFilesTest::listsMatchingEntriesSorted() {
     f.files.ListLogFolder(f.dir.path());
     QCOMPARE(f.files.LastFolder, f.dir.path());
     QCOMPARE(f.page.caption, f.dir.path());
-    QCOMPARE(f.page.names, (QStringList{"EventLog-old.txt", "EventLog.txt", "eventlog2026-11-01.TXT",
-                                        "EventLog2026-11-02.txt"}));
+    QCOMPARE(f.page.names, (QStringList{"EventLog-old.txt", "EventLog.txt",
+                                        "eventlog2026-11-01.TXT", "EventLog2026-11-02.txt"}));
 
     // Listing again re-reads the folder.
     QVERIFY(QFile::remove(d + "EventLog.txt"));
@@ -350,11 +362,15 @@ void LocalEventFilesTest::readsManyFilesInOrder() {
         QByteArray bytes;
         const int lines = (day % 3 == 0) ? 20000 : day;
         for (int i = 0; i < lines; ++i) {
-            const QString line = QStringLiteral("2026-11-%1 00:00:00|Table|line %2").arg(day, 2, 10, QChar('0')).arg(i);
+            const QString line = QStringLiteral("2026-11-%1 00:00:00|Table|line %2")
+                                     .arg(day, 2, 10, QChar('0'))
+                                     .arg(i);
             bytes += line.toLatin1() + "\r\n";
             expected << line;
         }
-        writeFile(f.dir.path() + QStringLiteral("/EventLog2026-11-%1.txt").arg(day, 2, 10, QChar('0')), bytes);
+        writeFile(f.dir.path() +
+                      QStringLiteral("/EventLog2026-11-%1.txt").arg(day, 2, 10, QChar('0')),
+                  bytes);
     }
     f.files.ListLogFolder(f.dir.path());
     f.page.select(f.page.names);
