@@ -48,21 +48,36 @@ int main(int argc, char** argv) {
     QString wcOutput;
     const double wc = bench::timeCommand("wc -l" + fileArgs + " | tail -n 1", &wcOutput);
 
-    LoadedEvents loaded;
-    const double load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
+    // The first load touches memory the process never had; on a virtual
+    // machine that costs more than the work itself. Later loads reuse what the
+    // previous one gave back, as a second month loaded in a session does.
     NoView view;
     EventTable table(view);
-    const double handOver = bench::secondsOf([&] { table.HandOver(loaded.LoadedLines); });
-    const double showAll = bench::secondsOf([&] { table.ShowAllEvents(); });
-    const double total = load + handOver + showAll;
+    LoadedEvents loaded;
+    double load = 0, handOver = 0, showAll = 0;
+    QList<double> totals;
+    for (int run = 0; run < 3; ++run) {
+        table.EventLines.clear();
+        table.ShowAllEvents();
+        loaded.LoadedLines.clear();
+        load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
+        handOver = bench::secondsOf([&] { table.HandOver(loaded.LoadedLines); });
+        showAll = bench::secondsOf([&] { table.ShowAllEvents(); });
+        totals << load + handOver + showAll;
+        out << "load " << run + 1 << "           " << QString::number(totals.last() * 1000, 'f', 0)
+            << " ms = " << QString::number(totals.last() / wc, 'f', 2) << "x wc -l"
+            << (run == 0 ? " (fresh memory)" : "") << "\n";
+    }
+    const double total = totals.last();
 
     const int lines = table.EventLines.count();
     const double held = double(table.EventLines.bytesHeld());
     const double peak = double(bench::peakRssBytes());
 
-    out << "files            " << names.size() << ", " << bench::megabytes(bytes) << ", " << lines
+    out << "\nfiles            " << names.size() << ", " << bench::megabytes(bytes) << ", " << lines
         << " lines (wc -l: " << wcOutput.section(' ', 0, 0, QString::SectionSkipEmpty) << ")\n";
     out << "wc -l            " << QString::number(wc * 1000, 'f', 0) << " ms (reference)\n";
+    out << "last load:\n";
     out << "LoadLocalFiles   " << QString::number(load * 1000, 'f', 0) << " ms\n";
     out << "hand-over        " << QString::number(handOver * 1000, 'f', 3) << " ms\n";
     out << "ShowAllEvents    " << QString::number(showAll * 1000, 'f', 3) << " ms\n";
