@@ -1,0 +1,13 @@
+#include "settings/TrustedCertificates.h"
+
+namespace {
+const QString Name = QStringLiteral("TrustedCertificates");
+}
+
+QString ReadTrustedCertificates(const SettingsStore& store) {
+    return store.ReadString(SettingsStore::OVEvents, Name, QString());
+}
+
+void WriteTrustedCertificates(const QString& certificates, const SettingsStore& store) {
+    store.WriteString(SettingsStore::OVEvents, Name, certificates);
+}
