@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "platform/PlatformError.h"
-#include "settings/StrToIntDef.h"
+#include "platform/StrToIntDef.h"
 
 #include <QSettings>
 #include <memory>

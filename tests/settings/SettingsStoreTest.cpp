@@ -3,7 +3,7 @@
 #include "platform/PlatformError.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/SettingsStore.h"
-#include "settings/StrToIntDef.h"
+#include "platform/StrToIntDef.h"
 #include "settings/TrustedCertificates.h"
 #include "settings/WindowSettings.h"
 

@@ -1,4 +1,4 @@
-#include "settings/StrToIntDef.h"
+#include "platform/StrToIntDef.h"
 
 #include <cstdint>
 #include <limits>

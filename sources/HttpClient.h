@@ -1,0 +1,75 @@
+#pragma once
+
+#include "sources/CertificateTrust.h"
+#include "sources/HttpCertificate.h"
+#include "sources/HttpTrustStore.h"
+
+#include <QByteArray>
+#include <QNetworkCookieJar>
+#include <QStringList>
+#include <chrono>
+#include <exception>
+#include <functional>
+
+struct HttpResponse {
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// Any failure of a post: no connection, a TLS failure or a refused
+// certificate, a status outside 2xx, a cut or silent answer. The text says
+// what went wrong for a developer; the user is shown one fixed message.
+class HttpError : public std::exception {
+public:
+    explicit HttpError(QString text)
+        : text_(std::move(text))
+        , utf8_(text_.toUtf8()) {}
+    const QString& text() const noexcept { return text_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString text_;
+    QByteArray utf8_;
+};
+
+struct HttpOptions {
+    std::chrono::milliseconds connectTimeout{15000};
+    // A request that receives nothing for this long fails.
+    std::chrono::milliseconds idleTimeout{60000};
+    // Certificates of the authorities to trust; empty for the system's own.
+    QString caFile;
+};
+
+// The HTTP client of the file selection dialog. Each post opens a new direct
+// connection (no proxy, no reuse, no redirects) and sends an HTTP/1.0 POST
+// with a fixed set of headers in a fixed order. Cookies live in memory for
+// as long as the client does. For https the server's certificate must pass
+// the system's checks or be one the user trusted for that host and port.
+class HttpClient {
+public:
+    // Asked when a certificate fails the checks; changed tells that another
+    // certificate was trusted there before. True trusts it from then on.
+    using TrustQuestion = std::function<bool(const HttpCertificate& certificate, bool changed)>;
+
+    HttpClient(CertificateTrust& trust, TrustQuestion askTrust, HttpOptions options = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Posts the form fields ("name=value") to url; throws HttpError.
+    HttpResponse Post(const QString& url, const QStringList& fields);
+
+private:
+    struct Target;
+    struct Attempt;
+
+    Attempt perform(const Target& target, const QByteArray& body,
+                    const HttpTrustStore::Entry* pinned);
+    HttpCertificate probe(const Target& target);
+    HttpResponse finish(Attempt&& attempt);
+
+    CertificateTrust& trust_;
+    TrustQuestion askTrust_;
+    HttpOptions options_;
+    QNetworkCookieJar cookies_;
+};

@@ -1,0 +1,350 @@
+#include "RemoteServer.h"
+
+#include "sources/HttpClient.h"
+#include "sources/ResponseText.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class MemoryTrust : public CertificateTrust {
+public:
+    QString text;
+    QString readTrustedCertificates() override { return text; }
+    void writeTrustedCertificates(const QString& t) override { text = t; }
+};
+
+// Answers the trust question as told and remembers what it was asked.
+struct Question {
+    bool answer = true;
+    QList<HttpCertificate> asked;
+    QList<bool> changed;
+
+    HttpClient::TrustQuestion callback() {
+        return [this](const HttpCertificate& certificate, bool wasChanged) {
+            asked.append(certificate);
+            changed.append(wasChanged);
+            return answer;
+        };
+    }
+};
+
+const QStringList ListFields{"Command=LogsEvent", "Password=secret"};
+
+QByteArray head(const QByteArray& request) {
+    return request.left(request.indexOf("\r\n\r\n") + 4);
+}
+
+// A folder of day files, a record file, a trust store and a question; the
+// client is made on demand so a test can change its options first.
+struct Fixture {
+    QTemporaryDir dir;
+    MemoryTrust trust;
+    Question question;
+    HttpOptions options;
+    RemoteServer server;
+
+    Fixture() {
+        options.connectTimeout = std::chrono::seconds(5);
+        options.idleTimeout = std::chrono::seconds(1);
+        QFile day(path("EventLog2024-03-01.txt"));
+        if (day.open(QIODevice::WriteOnly))
+            day.write(QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve\r\n").toUtf8());
+    }
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString record() const { return path("requests.bin"); }
+    QStringList serve(const QStringList& more) const {
+        return QStringList{"--folder", dir.path(), "--record", record()} + more;
+    }
+    QList<QByteArray> requests() const { return recordedRequests(record()); }
+    HttpClient client() { return HttpClient(trust, question.callback(), options); }
+};
+
+} // namespace
+
+// The HTTP client against the LogsEvent server of tools/ on loopback.
+class RemoteHttpClientTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sendsExactRequest();
+    void sendsCookiesBack_data();
+    void sendsCookiesBack();
+    void readsAnswers_data();
+    void readsAnswers();
+    void failsOnBadAnswers_data();
+    void failsOnBadAnswers();
+    void failsWithoutServer_data();
+    void failsWithoutServer();
+    void trustsCertificateOnce();
+    void refusedCertificateSendsNothing();
+    void asksAgainWhenCertificateChanges_data();
+    void asksAgainWhenCertificateChanges();
+    void acceptsWhatTheSystemTrusts_data();
+    void acceptsWhatTheSystemTrusts();
+};
+
+void RemoteHttpClientTest::initTestCase() {
+    // A proxy from the environment must not be used.
+    qputenv("http_proxy", "http://127.0.0.1:9");
+    qputenv("https_proxy", "http://127.0.0.1:9");
+    qputenv("ALL_PROXY", "http://127.0.0.1:9");
+}
+
+void RemoteHttpClientTest::sendsExactRequest() {
+    Fixture f;
+    const QString password = QString::fromUtf8(" p w&=\u00e9");
+    QVERIFY2(f.server.start(f.serve({"--password", password})), qPrintable(f.server.error()));
+    HttpClient client = f.client();
+
+    const HttpResponse list =
+        client.Post(f.server.url(), {"Command=LogsEvent", "Password=" + password});
+    QCOMPARE(responseLines(list.contentType, list.body).toStringList(),
+             (QStringList{"Result=Ok", "Files=1", "Date1=2024-03-01"}));
+    const HttpResponse day = client.Post(
+        f.server.url(), {"Command=LogsEvent", "Password=" + password, "Date=2024-03-01"});
+    QCOMPARE(
+        responseLines(day.contentType, day.body).toStringList(),
+        (QStringList{"Result=Ok", QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve")}));
+
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(f.server.port()) + "\r\n";
+    const QByteArray listBody = "Command=LogsEvent&Password=+p+w%26%3D%C3%A9";
+    const QByteArray dayBody = listBody + "&Date=2024-03-01";
+    auto request = [&](const QByteArray& body) {
+        return "POST /api HTTP/1.0\r\n"
+               "Connection: keep-alive\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: " +
+               QByteArray::number(body.size()) + "\r\n" + host +
+               "Accept: text/html, */*\r\n"
+               "User-Agent: Mozilla/5.0 (compatible; OV Server)\r\n"
+               "\r\n" +
+               body;
+    };
+    QCOMPARE(f.requests(), (QList<QByteArray>{request(listBody), request(dayBody)}));
+}
+
+void RemoteHttpClientTest::sendsCookiesBack_data() {
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<bool>("sentBack");
+
+    QTest::newRow("session cookie") << "Path=/" << true;
+    QTest::newRow("cookie for the interface's path") << "Path=/api" << true;
+    QTest::newRow("cookie for another path") << "Path=/other" << false;
+    QTest::newRow("secure cookie not over http") << "Path=/; Secure" << false;
+}
+
+void RemoteHttpClientTest::sendsCookiesBack() {
+    QFETCH(QString, attributes);
+    QFETCH(bool, sentBack);
+    Fixture f;
+    QVERIFY2(f.server.start(f.serve({"--cookie", "sid=a1b2", "--cookie-attributes", attributes})),
+             qPrintable(f.server.error()));
+    HttpClient client = f.client();
+
+    client.Post(f.server.url(), ListFields);
+    const HttpResponse second = client.Post(f.server.url(), ListFields);
+    const QList<QByteArray> requests = f.requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(!requests[0].contains("Cookie"));
+    // When sent, the cookie is the last header.
+    QCOMPARE(head(requests[1]).endsWith("OV Server)\r\nCookie: sid=a1b2\r\n\r\n"), sentBack);
+    QCOMPARE(second.body.contains("Result=Ok"), sentBack);
+
+    // Nothing outlives the client.
+    HttpClient next = f.client();
+    next.Post(f.server.url(), ListFields);
+    QVERIFY(!f.requests().last().contains("Cookie"));
+}
+
+void RemoteHttpClientTest::readsAnswers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("event");
+
+    const QString event = QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve");
+    QTest::newRow("chunked") << QStringList{"--chunked"} << event;
+    QTest::newRow("charset windows-1252") << QStringList{"--charset", "windows-1252"} << event;
+    QTest::newRow("no charset reads UTF-8 as Latin-1")
+        << QStringList{"--content-type", "text/plain"}
+        << QString::fromLatin1(
+               QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve").toUtf8());
+    QTest::newRow("no Content-Type at all, chunked")
+        << QStringList{"--content-type", "", "--chunked"}
+        << QString::fromLatin1(
+               QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve").toUtf8());
+}
+
+void RemoteHttpClientTest::readsAnswers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, event);
+    Fixture f;
+    QVERIFY2(f.server.start(f.serve(arguments)), qPrintable(f.server.error()));
+    const HttpResponse day =
+        f.client().Post(f.server.url(), ListFields + QStringList{"Date=2024-03-01"});
+    QCOMPARE(responseLines(day.contentType, day.body).toStringList(),
+             (QStringList{"Result=Ok", event}));
+}
+
+void RemoteHttpClientTest::failsOnBadAnswers_data() {
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("status 500") << QStringList{"--status", "500"};
+    QTest::newRow("status 404") << QStringList{"--status", "404"};
+    QTest::newRow("status 304") << QStringList{"--status", "304"};
+    QTest::newRow("redirect, not followed") << QStringList{"--redirect", "/elsewhere"};
+    QTest::newRow("closed before the end") << QStringList{"--close-early"};
+    QTest::newRow("no answer") << QStringList{"--no-answer"};
+}
+
+void RemoteHttpClientTest::failsOnBadAnswers() {
+    QFETCH(QStringList, arguments);
+    Fixture f;
+    QVERIFY2(f.server.start(f.serve(arguments)), qPrintable(f.server.error()));
+    HttpClient client = f.client();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url(), ListFields));
+    QVERIFY(timer.elapsed() < 4000);  // the idle time-out is one second
+    QCOMPARE(f.requests().size(), 1); // sent once, never again
+}
+
+void RemoteHttpClientTest::failsWithoutServer_data() {
+    QTest::addColumn<QString>("url");
+
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    QTest::newRow("connection refused") << "http://127.0.0.1:" + port + "/api";
+    QTest::newRow("unknown host") << "http://no-such-host.invalid:8087/api";
+    QTest::newRow("port with a space") << "http://127.0.0.1: 80/api";
+    QTest::newRow("another scheme") << "ftp://127.0.0.1:" + port + "/api";
+    QTest::newRow("a scheme in capitals behind http://")
+        << "http://HTTP://127.0.0.1:" + port + "/api";
+}
+
+void RemoteHttpClientTest::failsWithoutServer() {
+    QFETCH(QString, url);
+    Fixture f;
+    HttpClient client = f.client();
+    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(url, ListFields));
+}
+
+void RemoteHttpClientTest::trustsCertificateOnce() {
+    Fixture f;
+    QVERIFY(makeCertificate(f.dir.path(), "server", "tallyglass test server"));
+    QVERIFY2(f.server.start(
+                 f.serve({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")})),
+             qPrintable(f.server.error()));
+    HttpClient client = f.client();
+
+    QVERIFY(client.Post(f.server.url("https"), ListFields).body.startsWith("Result=Ok"));
+    QCOMPARE(f.question.asked.size(), 1);
+    const HttpCertificate& asked = f.question.asked[0];
+    QCOMPARE(f.question.changed[0], false);
+    QCOMPARE(asked.host, QStringLiteral("127.0.0.1"));
+    QCOMPARE(asked.port, f.server.port());
+    QVERIFY2(asked.subject.contains("tallyglass test server"), qPrintable(asked.subject));
+    QVERIFY2(asked.issuer.contains("tallyglass test server"), qPrintable(asked.issuer));
+    QVERIFY(!asked.validFrom.isEmpty() && !asked.validUntil.isEmpty());
+    QCOMPARE(asked.sha256Fingerprint, opensslFingerprint(f.path("server.crt")));
+    QCOMPARE(f.trust.text, QStringLiteral("127.0.0.1:%1 %2 %3\n")
+                               .arg(f.server.port())
+                               .arg(asked.sha256Fingerprint, asked.publicKeyPin));
+
+    // Trusted from then on, also by a client made later with the same store;
+    // only the requests after trusting reached the server.
+    client.Post(f.server.url("https"), ListFields);
+    f.client().Post(f.server.url("https"), ListFields);
+    QCOMPARE(f.question.asked.size(), 1);
+    QCOMPARE(f.requests().size(), 3);
+}
+
+void RemoteHttpClientTest::refusedCertificateSendsNothing() {
+    Fixture f;
+    QVERIFY(makeCertificate(f.dir.path(), "server", "refused"));
+    QVERIFY2(f.server.start(
+                 f.serve({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")})),
+             qPrintable(f.server.error()));
+    f.question.answer = false;
+    HttpClient client = f.client();
+
+    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields));
+    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields));
+    QCOMPARE(f.question.asked.size(), 2);
+    QCOMPARE(f.trust.text, QString());
+    QVERIFY(!QFile::exists(f.record()));
+}
+
+void RemoteHttpClientTest::asksAgainWhenCertificateChanges_data() {
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("new key") << false;
+    QTest::newRow("same key, new certificate") << true;
+}
+
+void RemoteHttpClientTest::asksAgainWhenCertificateChanges() {
+    QFETCH(bool, sameKey);
+    Fixture f;
+    QVERIFY(makeCertificate(f.dir.path(), "server", "first"));
+    QVERIFY2(f.server.start(
+                 f.serve({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")})),
+             qPrintable(f.server.error()));
+    HttpClient client = f.client();
+    client.Post(f.server.url("https"), ListFields);
+    const QString firstTrust = f.trust.text;
+
+    // The server reads its certificate anew for each connection.
+    QVERIFY(makeCertificate(f.dir.path(), "server", "second", sameKey));
+    f.question.answer = false;
+    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields));
+    QCOMPARE(f.question.changed, (QList<bool>{false, true}));
+    QCOMPARE(f.trust.text, firstTrust);
+    QCOMPARE(f.requests().size(), 1);
+
+    f.question.answer = true;
+    client.Post(f.server.url("https"), ListFields);
+    QCOMPARE(f.question.changed, (QList<bool>{false, true, true}));
+    QVERIFY(f.trust.text.contains(opensslFingerprint(f.path("server.crt"))));
+    QCOMPARE(f.trust.text.count(QLatin1Char('\n')), 1);
+    QCOMPARE(f.requests().size(), 2);
+}
+
+void RemoteHttpClientTest::acceptsWhatTheSystemTrusts_data() {
+    QTest::addColumn<QString>("altName");
+    QTest::addColumn<bool>("staleEntry");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("chain and address check out") << "IP:127.0.0.1" << false << false;
+    QTest::newRow("another host's certificate") << "DNS:other.example" << false << true;
+    QTest::newRow("replaces a certificate trusted before") << "IP:127.0.0.1" << true << false;
+}
+
+void RemoteHttpClientTest::acceptsWhatTheSystemTrusts() {
+    QFETCH(QString, altName);
+    QFETCH(bool, staleEntry);
+    QFETCH(bool, asks);
+    Fixture f;
+    QVERIFY(makeCertificate(f.dir.path(), "ca", "tallyglass test authority"));
+    QVERIFY(makeCertificate(f.dir.path(), "server", "signed", false, f.path("ca"), altName));
+    QVERIFY2(f.server.start(
+                 f.serve({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")})),
+             qPrintable(f.server.error()));
+    f.options.caFile = f.path("ca.crt");
+    const QString stale =
+        QStringLiteral("127.0.0.1:%1 00:11 sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\n")
+            .arg(f.server.port());
+    if (staleEntry)
+        f.trust.text = stale;
+
+    QVERIFY(f.client().Post(f.server.url("https"), ListFields).body.startsWith("Result=Ok"));
+    QCOMPARE(f.question.asked.size(), asks ? 1 : 0);
+    QCOMPARE(f.trust.text.isEmpty(), !asks);
+    QCOMPARE(f.requests().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(RemoteHttpClientTest)
+#include "RemoteHttpClientTest.moc"
