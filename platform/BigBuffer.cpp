@@ -1,5 +1,6 @@
 #include "platform/BigBuffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -93,4 +94,14 @@ void BigBuffer::release() noexcept {
     std::free(data_);
     data_ = nullptr;
     size_ = 0;
+}
+
+void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) noexcept {
+#if TALLYGLASS_MMAP
+    const auto first = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (first + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t end = (first + bytes) & ~(HugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }

@@ -29,3 +29,8 @@ private:
     std::size_t size_ = 0;
     std::size_t mapped_ = 0;
 };
+
+// Asks for transparent huge pages on the whole 2 MiB pages inside a large
+// block that is about to be written once, where page faults would cost more
+// than the writing. A hint only; nothing happens where it is not supported.
+void adviseHugePages(void* data, std::size_t bytes) noexcept;

@@ -57,6 +57,10 @@ QStringList findEntries(const QString& folder, const QString& pattern) {
     return names;
 }
 
+QString fullPath(const QString& fileName) {
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+}
+
 QString programFolder() {
     return includeTrailingPathDelimiter(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));

@@ -22,6 +22,9 @@ bool directoryExists(const QString& path);
 // character, letter case ignored), whatever their kind or attributes.
 QStringList findEntries(const QString& folder, const QString& pattern);
 
+// The full, normalised path of fileName, as error messages name a file.
+QString fullPath(const QString& fileName);
+
 // The folder of the running executable, with its trailing delimiter.
 QString programFolder();
 

@@ -1,6 +1,7 @@
 #include "sources/EventLogFile.h"
 
 #include "platform/AnsiCodePage.h"
+#include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "sources/Utf8.h"
 
@@ -55,12 +56,9 @@ std::shared_ptr<TextChunk> decodeAnsi(BigBuffer bytes, std::size_t size) {
     return LineCutter::cutBytes(std::move(bytes), 0, size, table);
 }
 
-QString fullPath(const QString& fileName) {
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
-}
-
 QString openErrorText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(fileName), reason);
+    return QStringLiteral("Cannot open file \"%1\". %2")
+        .arg(FileSystem::fullPath(fileName), reason);
 }
 
 } // namespace
@@ -91,7 +89,7 @@ void TStringList2::LoadFromFile(const QString& FileName) {
         const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, size - got);
         if (n < 0)
             throw PlatformError(QStringLiteral("Cannot read file \"%1\". %2")
-                                    .arg(fullPath(FileName), file.errorString()));
+                                    .arg(FileSystem::fullPath(FileName), file.errorString()));
         if (n == 0)
             break; // the file shrank since it was opened
         got += n;

@@ -95,6 +95,11 @@ def day_files(folder):
     return sorted(names)
 
 
+# Without a byte order mark: UTF-8 when the bytes are valid UTF-8, else
+# Windows-1252 with its five undefined bytes kept as the same code points.
+ANSI = {b: bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in range(0x80, 0xA0)}
+
+
 def read_day(folder, date):
     path = os.path.join(folder, "EventLog" + date + ".txt")
     if os.path.sep in date or not os.path.isfile(path):
@@ -102,8 +107,13 @@ def read_day(folder, date):
     with open(path, "rb") as f:
         raw = f.read()
     if raw.startswith(b"\xef\xbb\xbf"):
-        raw = raw[3:]
-    return raw.decode("utf-8", errors="replace")
+        return raw[3:].decode("utf-8", errors="replace")
+    if raw.startswith(b"\xff\xfe") or raw.startswith(b"\xfe\xff"):
+        return raw.decode("utf-16", errors="replace")
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1").translate(ANSI)
 
 
 def lines_text(pairs):

@@ -1,0 +1,355 @@
+#include "events/EventExport.h"
+
+#include "platform/AnsiCodePage.h"
+#include "platform/BigBuffer.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TALLYGLASS_EXPORT_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+[[noreturn]] void cannotCreate(const QString& fileName, const QString& reason) {
+    throw PlatformError(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(FileSystem::fullPath(fileName), reason));
+}
+
+[[noreturn]] void streamWriteError() {
+    throw PlatformError(QStringLiteral("Stream write error"));
+}
+
+// Collects the file's bytes and hands them to the file in large writes.
+class Output {
+public:
+    explicit Output(QSaveFile& file)
+        : file_(file)
+        , buffer_(Capacity) {}
+
+    // Units of a piece converted per step: at most 4 bytes each fit the buffer.
+    static constexpr std::size_t Step = 64 * 1024;
+
+    // Room for n more bytes, n at most 4 * Step; commit() says how many were used.
+    char* reserve(std::size_t n) {
+        if (used_ + n > Capacity)
+            flush();
+        return data() + used_;
+    }
+    void commit(std::size_t n) { used_ += n; }
+
+    void append(const char* p, std::size_t n) {
+        if (n == 0)
+            return;
+        if (n > Capacity - used_) {
+            flush();
+            if (n > Capacity / 2) {
+                writeAll(p, n);
+                return;
+            }
+        }
+        std::memcpy(data() + used_, p, n);
+        used_ += n;
+    }
+
+    void flush() {
+        writeAll(data(), used_);
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 8 * 1024 * 1024;
+
+    char* data() { return reinterpret_cast<char*>(buffer_.data()); }
+
+    void writeAll(const char* p, std::size_t n) {
+        while (n > 0) {
+            const qint64 written = file_.write(p, qint64(n));
+            if (written <= 0)
+                streamWriteError();
+            p += written;
+            n -= std::size_t(written);
+        }
+    }
+
+    QSaveFile& file_;
+    BigBuffer buffer_; // only the pages written to are ever touched
+    std::size_t used_ = 0;
+};
+
+// A run of code units of one line, as the chunk stores them.
+struct Piece {
+    LineText text;
+    qsizetype from;
+    qsizetype length;
+};
+
+// The ANSI code page when it is single-byte: every code unit that has a byte.
+class AnsiBytes {
+public:
+    explicit AnsiBytes(const ByteTable& table)
+        : table_(table) {
+        low_.fill(-1);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t u = table[std::size_t(b)];
+            if (u <= 0xFF)
+                low_[u] = std::int16_t(b);
+            else
+                high_.emplace_back(u, std::uint8_t(b));
+        }
+        std::sort(high_.begin(), high_.end());
+    }
+
+    // Appends piece in the code page; false when some unit has no byte there.
+    bool put(const Piece& piece, Output& out) const {
+        return piece.text.visit([&](auto units) {
+            return put(units.data() + piece.from, std::size_t(piece.length), piece.text.byteTable(),
+                       out);
+        });
+    }
+
+private:
+    int byteOf(char16_t u) const {
+        if (u <= 0xFF)
+            return low_[u];
+        const auto it =
+            std::lower_bound(high_.begin(), high_.end(), std::make_pair(u, std::uint8_t(0)));
+        return it != high_.end() && it->first == u ? it->second : -1;
+    }
+
+    bool put(const std::uint8_t* p, std::size_t n, const ByteTable* chunkTable, Output& out) const {
+        // The loader keeps an ANSI log's own bytes: they are the export's bytes.
+        if (chunkTable && (chunkTable == &table_ || *chunkTable == table_)) {
+            out.append(reinterpret_cast<const char*>(p), n);
+            return true;
+        }
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t k = std::min(n - done, Output::Step);
+            auto* d = reinterpret_cast<std::uint8_t*>(out.reserve(k));
+            std::memcpy(d, p + done, k);
+            // ASCII is the same everywhere; only the other bytes are looked up.
+            for (std::size_t i = 0; i < k;) {
+                std::uint64_t eight;
+                if (i + 8 <= k &&
+                    (std::memcpy(&eight, d + i, 8), !(eight & 0x8080808080808080ull))) {
+                    i += 8;
+                    continue;
+                }
+                if (d[i] >= 0x80) {
+                    const int b = byteOf(chunkTable ? (*chunkTable)[d[i]] : char16_t(d[i]));
+                    if (b < 0)
+                        return false;
+                    d[i] = std::uint8_t(b);
+                }
+                ++i;
+            }
+            out.commit(k);
+            done += k;
+        }
+        return true;
+    }
+
+    bool put(const char16_t* p, std::size_t n, const ByteTable*, Output& out) const {
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t k = std::min(n - done, Output::Step);
+            char* d = out.reserve(k);
+            const char16_t* q = p + done;
+            for (std::size_t i = 0; i < k;) {
+#ifdef TALLYGLASS_EXPORT_SSE2
+                // Eight ASCII units at a time are narrowed as they are.
+                if (i + 8 <= k) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+                    const __m128i high = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
+                        i += 8;
+                        continue;
+                    }
+                }
+#endif
+                for (const std::size_t stop = std::min(k, i + 8); i < stop; ++i) {
+                    const int b = byteOf(q[i]);
+                    if (b < 0)
+                        return false;
+                    d[i] = char(b);
+                }
+            }
+            out.commit(k);
+            done += k;
+        }
+        return true;
+    }
+
+    const ByteTable& table_;
+    std::array<std::int16_t, 256> low_;
+    std::vector<std::pair<char16_t, std::uint8_t>> high_;
+};
+
+// UTF-8; a lone surrogate, which no encoding holds, becomes U+FFFD.
+class Utf8Bytes {
+public:
+    bool put(const Piece& piece, Output& out) const {
+        piece.text.visit([&](auto units) {
+            put(units.data() + piece.from, std::size_t(piece.length), piece.text.byteTable(), out);
+        });
+        return true;
+    }
+
+private:
+    static char* unit(char* d, char32_t c) {
+        if (c < 0x80) {
+            *d++ = char(c);
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else {
+            *d++ = char(0xF0 | (c >> 18));
+            *d++ = char(0x80 | ((c >> 12) & 0x3F));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        }
+        return d;
+    }
+
+    static void put(const std::uint8_t* p, std::size_t n, const ByteTable* table, Output& out) {
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t k = std::min(n - done, Output::Step);
+            char* begin = out.reserve(3 * k);
+            char* d = begin;
+            for (std::size_t i = done; i < done + k; ++i)
+                d = unit(d, table ? (*table)[p[i]] : char16_t(p[i]));
+            out.commit(std::size_t(d - begin));
+            done += k;
+        }
+    }
+
+    static void put(const char16_t* p, std::size_t n, const ByteTable*, Output& out) {
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t stop = std::min(n, i + Output::Step);
+            char* begin = out.reserve(4 * Output::Step + 4);
+            char* d = begin;
+            while (i < stop) {
+                const char16_t c = p[i++];
+                if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
+                    d = unit(d, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00));
+                } else if (c >= 0xD800 && c <= 0xDFFF) {
+                    d = unit(d, 0xFFFD);
+                } else {
+                    d = unit(d, c);
+                }
+            }
+            out.commit(std::size_t(d - begin));
+        }
+    }
+};
+
+// The system's converter, for a multi-byte ANSI code page.
+class SystemBytes {
+public:
+    bool put(const Piece& piece, Output& out) const {
+        const std::optional<QByteArray> bytes =
+            AnsiCodePage::encodeExactly(piece.text.mid(piece.from, piece.length).toString());
+        if (!bytes)
+            return false;
+        out.append(bytes->constData(), std::size_t(bytes->size()));
+        return true;
+    }
+};
+
+// Calls f(line) for the line of each row shown, row 0 first.
+template <class F> bool forEachRowLine(const EventTable& table, F f) {
+    const std::vector<LineList::Segment>& segments = table.EventLines.segments();
+    const RowMap& rows = table.rows();
+    std::size_t s = 0;
+    for (int row = 0; row < rows.count(); ++row) {
+        const int line = rows.line(row).value;
+        // Rows ascend through the lines, so the segment is found by stepping.
+        if (line < segments[s].start)
+            s = 0;
+        while (line >= segments[s].start + segments[s].lineCount)
+            ++s;
+        const LineList::Segment& segment = segments[s];
+        if (!f(segment.chunk->line(segment.firstLine + (line - segment.start))))
+            return false;
+    }
+    return true;
+}
+
+// Writes every row through encoding; false when some character has no code
+// there, with nothing written.
+template <class Encoding>
+bool writeRows(const EventTable& table, const QString& fileName, const Encoding& encoding,
+               QByteArrayView byteOrderMark) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        cannotCreate(fileName, file.errorString());
+    Output out(file);
+    out.append(byteOrderMark.data(), std::size_t(byteOrderMark.size()));
+    static constexpr char Bar = '|';
+    static constexpr char LineEnd[] = "\r\n";
+    const bool complete = forEachRowLine(table, [&](LineText line) {
+        const EventSplit s = splitEventLine(line);
+        const bool barFound = s.descriptionStart > s.typeStart;
+        const qsizetype end = s.descriptionStart + s.descriptionLength;
+        // Most lines already read Time "|" Type "|" Description.
+        if (s.timeLength == TimeLength && line.size() > TimeLength && line.at(TimeLength) == u'|' &&
+            barFound) {
+            if (!encoding.put({line, 0, end}, out))
+                return false;
+        } else {
+            if (!encoding.put({line, 0, s.timeLength}, out))
+                return false;
+            out.append(&Bar, 1);
+            if (!encoding.put({line, s.typeStart, s.typeLength}, out))
+                return false;
+            out.append(&Bar, 1);
+            if (!encoding.put({line, s.descriptionStart, s.descriptionLength}, out))
+                return false;
+        }
+        out.append(LineEnd, 2);
+        return true;
+    });
+    if (!complete)
+        return false; // the temporary file goes with file
+    out.flush();
+    if (!file.commit()) {
+        if (file.error() == QFileDevice::WriteError)
+            streamWriteError();
+        cannotCreate(fileName, file.errorString());
+    }
+    return true;
+}
+
+} // namespace
+
+void exportEvents(const EventTable& table, const QString& fileName) {
+    static constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+    const QByteArrayView utf8Mark(Utf8Mark, 3);
+    if (AnsiCodePage::isUtf8()) {
+        writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
+        return;
+    }
+    bool fits;
+    if (const ByteTable* codePage = AnsiCodePage::singleByteTable())
+        fits = writeRows(table, fileName, AnsiBytes(*codePage), {});
+    else
+        fits = writeRows(table, fileName, SystemBytes{}, {});
+    // Some character shown has no byte in the code page: UTF-8 holds it.
+    if (!fits)
+        writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
+}

@@ -1,0 +1,680 @@
+#include "events/EventFilter.h"
+
+#include "events/EventLine.h"
+#include "events/TextOperations.h"
+#include "platform/BigBuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TALLYGLASS_FILTER_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::size_t NotFound = std::size_t(-1);
+
+template <class Char> Char foldAscii(Char c) {
+    return (c >= Char('A') && c <= Char('Z')) ? Char(c | 0x20) : c;
+}
+
+// How a chunk stores its code units. The fast pass turns every setting into
+// the chunk's own storage once, so that lines are read without decoding.
+struct ByteCode {
+    using Char = std::uint8_t;
+    const ByteTable* table = nullptr; // null: Latin-1
+
+    char16_t decode(Char b) const { return table ? (*table)[b] : char16_t(b); }
+    std::optional<Char> encode(char16_t c) const {
+        if (!table)
+            return c <= 0xFF ? std::optional<Char>(Char(c)) : std::nullopt;
+        for (int b = 0; b < 256; ++b)
+            if ((*table)[std::size_t(b)] == c)
+                return Char(b);
+        return std::nullopt;
+    }
+};
+
+struct WideCode {
+    using Char = char16_t;
+    char16_t decode(Char c) const { return c; }
+    std::optional<Char> encode(char16_t c) const { return c; }
+};
+
+// Index of the first code unit where a and b differ, or n. Compares eight
+// bytes at a time, the last eight overlapping the ones before.
+template <class Char>
+inline std::size_t firstMismatch(const Char* a, const Char* b, std::size_t n) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    const std::size_t bytes = n * sizeof(Char);
+    if (std::endian::native == std::endian::little && bytes >= 8) {
+        const auto differAt = [&](std::size_t i) -> std::size_t {
+            std::uint64_t p, q;
+            std::memcpy(&p, x + i, 8);
+            std::memcpy(&q, y + i, 8);
+            return p == q ? bytes : i + std::size_t(std::countr_zero(p ^ q)) / 8;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= bytes; i += 8)
+            if (const std::size_t d = differAt(i); d < bytes)
+                return d / sizeof(Char);
+        return (i < bytes ? differAt(bytes - 8) : bytes) / sizeof(Char);
+    }
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (x[i] != y[i])
+            return i / sizeof(Char);
+    return n;
+}
+
+template <class Char> bool equalUnits(const Char* a, const Char* b, std::size_t n) {
+    return firstMismatch(a, b, n) == n;
+}
+
+// A time bound, and as much of it as the chunk's storage can hold.
+template <class Code> struct TimeBound {
+    using Char = typename Code::Char;
+    std::u16string units;
+    std::vector<Char> stored; // units up to the first one with no code
+
+    TimeBound(QStringView text, const Code& code)
+        : units(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())) {
+        for (char16_t c : units) {
+            const std::optional<Char> s = code.encode(c);
+            if (!s)
+                break;
+            stored.push_back(*s);
+        }
+    }
+
+    // Ordinal comparison of the time t[0, n) with the bound: equal stored
+    // units are equal code units, so only the first difference is decoded.
+    int compare(const Char* t, std::size_t n, const Code& code) const {
+        const std::size_t m = std::min(n, units.size());
+        const std::size_t k = std::min(m, stored.size());
+        const std::size_t i = firstMismatch(t, stored.data(), k);
+        if (i < m)
+            return code.decode(t[i]) < units[i] ? -1 : 1;
+        return n == units.size() ? 0 : (n < units.size() ? -1 : 1);
+    }
+};
+
+// 128 bits, one per position of a short text.
+struct Positions {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+
+    void set(std::size_t i) { (i < 64 ? low : high) |= std::uint64_t(1) << (i % 64); }
+    Positions operator&(const Positions& o) const { return {low & o.low, high & o.high}; }
+    Positions shiftedDown(std::size_t k) const {
+        if (k == 0)
+            return *this;
+        if (k >= 64)
+            return {high >> (k - 64), 0};
+        return {low >> k | high << (64 - k), high >> k};
+    }
+    template <class F> bool any(F f) const {
+        for (std::uint64_t w = low; w; w &= w - 1)
+            if (f(std::size_t(std::countr_zero(w))))
+                return true;
+        for (std::uint64_t w = high; w; w &= w - 1)
+            if (f(64 + std::size_t(std::countr_zero(w))))
+                return true;
+        return false;
+    }
+};
+
+// The substring test against the type list. For a list of up to 128 units
+// each unit has the set of positions where it stands; a Type can only start
+// where its first unit stands and its last unit stands n - 1 further on,
+// which leaves one place or none to compare.
+template <class Char> class TypeListSearch {
+public:
+    // units: the list in the chunk's storage, nothing where it cannot hold a unit.
+    explicit TypeListSearch(const std::vector<std::optional<Char>>& units) {
+        for (const std::optional<Char>& u : units) {
+            list_.push_back(u.value_or(Char(0)));
+            holes_.push_back(!u);
+            hasHoles_ = hasHoles_ || !u;
+        }
+        if (list_.size() > 128)
+            return;
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (holes_[i])
+                continue;
+            if (list_[i] < 256)
+                low_[list_[i]].set(i);
+            else
+                highAt(list_[i]).set(i);
+        }
+    }
+
+    bool contains(const Char* s, std::size_t n) const {
+        if (n == 0 || n > list_.size())
+            return false;
+        if (list_.size() > 128) {
+            for (std::size_t p = 0; p + n <= list_.size(); ++p)
+                if (matchesAt(p, s, n))
+                    return true;
+            return false;
+        }
+        const Positions starts = at(s[0]) & at(s[n - 1]).shiftedDown(n - 1);
+        return starts.any([&](std::size_t p) { return matchesAt(p, s, n); });
+    }
+
+private:
+    bool matchesAt(std::size_t p, const Char* s, std::size_t n) const {
+        if (p + n > list_.size() || !equalUnits(list_.data() + p, s, n))
+            return false;
+        return !hasHoles_ ||
+               std::none_of(holes_.begin() + std::ptrdiff_t(p),
+                            holes_.begin() + std::ptrdiff_t(p + n), [](bool hole) { return hole; });
+    }
+
+    Positions at(Char u) const {
+        if (u < 256)
+            return low_[u];
+        for (const auto& [unit, positions] : high_)
+            if (unit == u)
+                return positions;
+        return {};
+    }
+
+    Positions& highAt(Char u) {
+        for (auto& [unit, positions] : high_)
+            if (unit == u)
+                return positions;
+        return high_.emplace_back(u, Positions{}).second;
+    }
+
+    std::vector<Char> list_;
+    std::vector<bool> holes_;
+    bool hasHoles_ = false;
+    std::array<Positions, 256> low_{};
+    std::vector<std::pair<Char, Positions>> high_;
+};
+
+// ASCII from most to least common in a log's descriptions, roughly: the scan
+// looks for the two rarest units of a needle first.
+constexpr std::string_view ByCommonness = " e0123456789taoinsrlhd.cum\",:pfg'#-wybvkxjqz";
+
+int commonness(char16_t c) {
+    const std::size_t at = c < 0x80 ? ByCommonness.find(char(c)) : std::string_view::npos;
+    return at == std::string_view::npos ? 0 : int(ByCommonness.size() - at);
+}
+
+// An include or exclude entry, lower-cased and in the chunk's storage.
+template <class Char> struct Needle {
+    std::vector<Char> text;
+    std::size_t rareA = 0;
+    std::size_t rareB = 0;
+
+    bool matchesAt(const Char* t) const {
+        for (std::size_t k = 0; k < text.size(); ++k)
+            if (foldAscii(t[k]) != text[k])
+                return false;
+        return true;
+    }
+};
+
+template <class Code>
+std::optional<Needle<typename Code::Char>> makeNeedle(const QString& entry, const Code& code) {
+    using Char = typename Code::Char;
+    const QString lowered = asciiLower(entry);
+    // Empty, or longer than any Description: never found.
+    if (lowered.isEmpty() || lowered.size() > MaxDescriptionLength)
+        return std::nullopt;
+    Needle<Char> needle;
+    for (QChar c : lowered) {
+        const std::optional<Char> s = code.encode(c.unicode());
+        if (!s)
+            return std::nullopt; // no text of this chunk holds it
+        needle.text.push_back(*s);
+    }
+    const auto rarity = [&](std::size_t i) { return commonness(lowered[qsizetype(i)].unicode()); };
+    for (std::size_t i = 1; i < needle.text.size(); ++i)
+        if (rarity(i) < rarity(needle.rareA))
+            needle.rareA = i;
+    needle.rareB = needle.rareA;
+    bool chosen = false;
+    for (std::size_t i = 0; i < needle.text.size(); ++i)
+        if (i != needle.rareA && (!chosen || rarity(i) < rarity(needle.rareB))) {
+            needle.rareB = i;
+            chosen = true;
+        }
+    return needle;
+}
+
+#ifdef TALLYGLASS_FILTER_SSE2
+template <class Char> __m128i splat(Char c) {
+    if constexpr (sizeof(Char) == 1)
+        return _mm_set1_epi8(char(c));
+    else
+        return _mm_set1_epi16(short(c));
+}
+
+template <class Char> __m128i equalLanes(__m128i a, __m128i b) {
+    if constexpr (sizeof(Char) == 1)
+        return _mm_cmpeq_epi8(a, b);
+    else
+        return _mm_cmpeq_epi16(a, b);
+}
+
+// The units that equal c once folded: for a letter, or-ing 0x20 folds both
+// cases onto it and nothing else.
+template <class Char> __m128i foldMask(Char c) {
+    return splat<Char>(Char(c >= Char('a') && c <= Char('z') ? 0x20 : 0));
+}
+#endif
+
+// First p in [from, to - needle length] where text[p...] folds to the
+// needle, or NotFound.
+template <class Char>
+std::size_t findFolded(const Char* text, std::size_t from, std::size_t to,
+                       const Needle<Char>& needle) {
+    const std::size_t m = needle.text.size();
+    if (to < from || to - from < m)
+        return NotFound;
+    const std::size_t last = to - m;
+    const Char a = needle.text[needle.rareA];
+    std::size_t s = from;
+#ifdef TALLYGLASS_FILTER_SSE2
+    constexpr std::size_t lanes = 16 / sizeof(Char);
+    const Char b = needle.text[needle.rareB];
+    const __m128i va = splat(a), vb = splat(b);
+    const __m128i fa = foldMask(a), fb = foldMask(b);
+    const Char* pa = text + needle.rareA;
+    const Char* pb = text + needle.rareB;
+    for (; s + lanes - 1 <= last; s += lanes) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + s));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + s));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
+            equalLanes<Char>(_mm_or_si128(x, fa), va), equalLanes<Char>(_mm_or_si128(y, fb), vb))));
+        if constexpr (sizeof(Char) == 2)
+            mask &= 0x5555;
+        while (mask) {
+            const std::size_t p = s + std::size_t(std::countr_zero(mask)) / sizeof(Char);
+            if (needle.matchesAt(text + p))
+                return p;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; s <= last; ++s)
+        if (foldAscii(text[s + needle.rareA]) == a && needle.matchesAt(text + s))
+            return s;
+    return NotFound;
+}
+
+// splitEventLine, with the first 16 bytes after the Time searched for the
+// "|" at once: most Types are shorter. end is where the chunk's text ends.
+template <class Char>
+EventSplit splitLine(const Char* s, std::size_t n, [[maybe_unused]] const Char* end) {
+    const std::span<const Char> line(s, n);
+#ifdef TALLYGLASS_FILTER_SSE2
+    const std::size_t rest = std::min<std::size_t>(n, TimeLength + 1);
+    if (std::size_t(end - (s + rest)) * sizeof(Char) >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + rest));
+        unsigned mask = unsigned(_mm_movemask_epi8(equalLanes<Char>(v, splat(Char('|')))));
+        if constexpr (sizeof(Char) == 2)
+            mask &= 0x5555;
+        const std::size_t inLine = std::min<std::size_t>((n - rest) * sizeof(Char), 16);
+        mask &= inLine == 16 ? 0xFFFFu : (1u << inLine) - 1;
+        if (mask) {
+            EventSplit split;
+            split.timeLength = qsizetype(std::min<std::size_t>(n, TimeLength));
+            split.typeStart = qsizetype(rest);
+            split.typeLength = qsizetype(std::countr_zero(mask) / sizeof(Char));
+            split.descriptionStart = split.typeStart + split.typeLength + 1;
+            split.descriptionLength =
+                std::min(qsizetype(n) - split.descriptionStart, MaxDescriptionLength);
+            return split;
+        }
+    }
+#endif
+    return splitEventLine(line);
+}
+
+// Types seen lately and whether they passed: a log has few distinct Types,
+// so most lines are settled by comparing 16 bytes once.
+class TypeMemo {
+public:
+    // Nothing when the Type is empty, longer than 16 bytes or too near the
+    // end of the text to read 16 bytes.
+    template <class Char>
+    std::optional<bool> find(const Char* type, std::size_t n, const Char* end) {
+        bytes_ = n * sizeof(Char);
+        if (std::endian::native != std::endian::little || n == 0 || bytes_ > 16 ||
+            std::size_t(end - type) * sizeof(Char) < 16)
+            return std::nullopt;
+        std::memcpy(&w0_, type, 8);
+        std::memcpy(&w1_, reinterpret_cast<const unsigned char*>(type) + 8, 8);
+        w0_ &= mask(bytes_);
+        w1_ &= mask(bytes_ - std::min<std::size_t>(bytes_, 8));
+        entry_ = &entries_[((w0_ ^ bytes_) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (entry_->bytes == bytes_ && entry_->w0 == w0_ && entry_->w1 == w1_)
+            return entry_->passes;
+        return std::nullopt;
+    }
+    // After a find() that gave nothing: remembers the result for that Type.
+    bool remember(bool passes) {
+        if (entry_)
+            *entry_ = {w0_, w1_, bytes_, passes};
+        entry_ = nullptr;
+        return passes;
+    }
+
+private:
+    static std::uint64_t mask(std::size_t bytes) {
+        return bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
+    }
+    struct Entry {
+        std::uint64_t w0 = 0;
+        std::uint64_t w1 = 0;
+        std::size_t bytes = 0; // 0: empty
+        bool passes = false;
+    };
+    std::array<Entry, 64> entries_{};
+    Entry* entry_ = nullptr;
+    std::uint64_t w0_ = 0, w1_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+// The settings turned into one kind of chunk storage.
+template <class Code> struct Query {
+    using Char = typename Code::Char;
+
+    Code code;
+    TimeBound<Code> startTime;
+    TimeBound<Code> endTime;
+    bool typeTest;
+    TypeListSearch<Char> types;
+    bool includeTest;
+    std::vector<Needle<Char>> include; // the entries this storage can hold
+    std::vector<Needle<Char>> exclude;
+
+    Query(const FilterSettings& settings, const Code& c)
+        : code(c)
+        , startTime(settings.StartTime, c)
+        , endTime(settings.EndTime, c)
+        , typeTest(!settings.TypeList.isEmpty())
+        , types(encodeAll(settings.TypeList, c))
+        , includeTest(!settings.IncludeList.isEmpty()) {
+        for (const QString& entry : settings.IncludeList)
+            if (auto needle = makeNeedle(entry, c))
+                include.push_back(std::move(*needle));
+        for (const QString& entry : settings.ExcludeList)
+            if (auto needle = makeNeedle(entry, c))
+                exclude.push_back(std::move(*needle));
+    }
+
+    static std::vector<std::optional<Char>> encodeAll(const QString& text, const Code& c) {
+        std::vector<std::optional<Char>> units;
+        for (QChar u : text)
+            units.push_back(c.encode(u.unicode()));
+        return units;
+    }
+
+    bool timeAndTypePass(const Char* line, std::size_t n, const Char* end, EventSplit& split,
+                         TypeMemo& memo) const {
+        const std::size_t timeLength = std::min<std::size_t>(n, TimeLength);
+        if (startTime.compare(line, timeLength, code) < 0 ||
+            endTime.compare(line, timeLength, code) > 0)
+            return false;
+        split = splitLine(line, n, end);
+        if (!typeTest)
+            return true;
+        const Char* type = line + split.typeStart;
+        const std::size_t length = std::size_t(split.typeLength);
+        if (const std::optional<bool> known = memo.find(type, length, end))
+            return *known;
+        return memo.remember(types.contains(type, length));
+    }
+
+    // Calls found(line) for each line of [first, last) whose Description holds
+    // the needle; the chunk is scanned as one text, and each hit is checked to
+    // lie in the Description of its line.
+    template <class F>
+    void forEachLineWith(const Needle<Char>& needle, const Char* text, const std::uint32_t* offsets,
+                         int first, int last, F found) const {
+        const std::size_t end = offsets[last];
+        std::size_t pos = offsets[first];
+        int line = first;
+        for (;;) {
+            const std::size_t p = findFolded(text, pos, end, needle);
+            if (p == NotFound)
+                return;
+            line = int(std::upper_bound(offsets + line + 1, offsets + last + 1, std::uint32_t(p)) -
+                       offsets) -
+                   1;
+            const std::size_t start = offsets[line];
+            const EventSplit s =
+                splitEventLine(std::span<const Char>(text + start, offsets[line + 1] - start));
+            const std::size_t descriptionStart = start + std::size_t(s.descriptionStart);
+            if (p < descriptionStart) {
+                pos = descriptionStart;
+                continue;
+            }
+            if (p + needle.text.size() <= descriptionStart + std::size_t(s.descriptionLength))
+                found(line);
+            pos = offsets[line + 1];
+        }
+    }
+
+    // Sets bit i - first of kept for each line i of [first, last) that
+    // passes; kept starts cleared.
+    void run(const Char* text, const std::uint32_t* offsets, int first, int last,
+             std::uint64_t* kept) const {
+        const auto keep = [&](int i) {
+            kept[std::size_t(i - first) / 64] |= std::uint64_t(1) << ((i - first) % 64);
+        };
+        const Char* end = text + offsets[last];
+        EventSplit split;
+        TypeMemo memo;
+        if (includeTest) {
+            // Few lines hold an include entry: find them first, test only them.
+            std::vector<int> candidates;
+            for (const Needle<Char>& needle : include)
+                forEachLineWith(needle, text, offsets, first, last,
+                                [&](int line) { candidates.push_back(line); });
+            if (include.size() > 1) {
+                std::sort(candidates.begin(), candidates.end());
+                candidates.erase(std::unique(candidates.begin(), candidates.end()),
+                                 candidates.end());
+            }
+            for (int i : candidates) {
+                const Char* line = text + offsets[i];
+                if (!timeAndTypePass(line, offsets[i + 1] - offsets[i], end, split, memo))
+                    continue;
+                const std::size_t d = std::size_t(split.descriptionStart);
+                const std::size_t e = d + std::size_t(split.descriptionLength);
+                if (std::none_of(exclude.begin(), exclude.end(), [&](const Needle<Char>& needle) {
+                        return findFolded(line, d, e, needle) != NotFound;
+                    }))
+                    keep(i);
+            }
+            return;
+        }
+        for (int i = first; i < last; ++i)
+            if (timeAndTypePass(text + offsets[i], offsets[i + 1] - offsets[i], end, split, memo))
+                keep(i);
+        // One scan of the whole run per entry beats a search in every line.
+        for (const Needle<Char>& needle : exclude)
+            forEachLineWith(needle, text, offsets, first, last, [&](int i) {
+                kept[std::size_t(i - first) / 64] &= ~(std::uint64_t(1) << ((i - first) % 64));
+            });
+    }
+};
+
+struct Task {
+    const TextChunk* chunk;
+    int first; // line of the chunk
+    int last;  // one past the last line
+    int globalFirst;
+    std::size_t firstWord; // of the kept bits
+    std::size_t keptBefore = 0;
+};
+
+class FastFilter {
+public:
+    // Turns the settings into every storage the lines use before any task
+    // starts, so that tasks only read.
+    FastFilter(const LineList& lines, const FilterSettings& settings) {
+        for (const LineList::Segment& s : lines.segments()) {
+            if (s.chunk->width() == TextChunk::Width::Utf16) {
+                if (!wide_)
+                    wide_.emplace(settings, WideCode{});
+            } else if (!findBytes(s.chunk->byteTable())) {
+                bytes_.emplace_back(settings, ByteCode{s.chunk->byteTable()});
+            }
+        }
+    }
+
+    void run(const Task& t, std::uint64_t* kept) const {
+        const std::uint32_t* offsets = t.chunk->offsets().data();
+        t.chunk->allText().visit([&](auto text) {
+            using Char = typename decltype(text)::value_type;
+            if constexpr (sizeof(Char) == 1)
+                findBytes(t.chunk->byteTable())->run(text.data(), offsets, t.first, t.last, kept);
+            else
+                wide_->run(text.data(), offsets, t.first, t.last, kept);
+        });
+    }
+
+private:
+    const Query<ByteCode>* findBytes(const ByteTable* table) const {
+        for (const auto& q : bytes_)
+            if (q.code.table == table)
+                return &q;
+        return nullptr;
+    }
+
+    std::vector<Query<ByteCode>> bytes_;
+    std::optional<Query<WideCode>> wide_;
+};
+
+std::size_t wordsFor(int lines) {
+    return (std::size_t(lines) + 63) / 64;
+}
+
+// Runs work(i) for every i below count on up to threads threads, the
+// calling one included; the first exception is rethrown once all have ended.
+template <class F> void runShared(std::size_t count, int threads, F work) {
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto worker = [&] {
+        try {
+            for (std::size_t i; (i = next++) < count;)
+                work(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next = count;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < std::min(std::size_t(threads), count); ++i) {
+        try {
+            helpers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break; // fewer threads, same result
+        }
+    }
+    worker();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& settings,
+                                   FilterPass pass) {
+    const int perTask = std::max(1, pass.linesPerTask);
+    std::vector<Task> tasks;
+    std::size_t words = 0;
+    for (const LineList::Segment& s : lines.segments())
+        for (int done = 0; done < s.lineCount; done += perTask) {
+            const int n = std::min(perTask, s.lineCount - done);
+            tasks.push_back(
+                {s.chunk.get(), s.firstLine + done, s.firstLine + done + n, s.start + done, words});
+            words += wordsFor(n);
+        }
+    const FastFilter filter(lines, settings);
+    const int threads =
+        pass.threads > 0 ? pass.threads : std::max(1, int(std::thread::hardware_concurrency()));
+
+    // Each task marks its kept lines in its own words of one bit set...
+    BigBuffer keptBits(words * sizeof(std::uint64_t));
+    auto* bits = reinterpret_cast<std::uint64_t*>(keptBits.data());
+    runShared(tasks.size(), threads, [&](std::size_t t) {
+        const Task& task = tasks[t];
+        std::fill_n(bits + task.firstWord, wordsFor(task.last - task.first), 0);
+        filter.run(task, bits + task.firstWord);
+    });
+
+    // ...then writes their indexes where its lines go in the joined result.
+    std::size_t total = 0;
+    for (Task& task : tasks) {
+        task.keptBefore = total;
+        for (std::size_t w = 0; w < wordsFor(task.last - task.first); ++w)
+            total += std::size_t(std::popcount(bits[task.firstWord + w]));
+    }
+    std::vector<LineIndex> kept;
+    kept.reserve(total);
+    adviseHugePages(kept.data(), total * sizeof(LineIndex));
+    kept.resize(total);
+    runShared(tasks.size(), threads, [&](std::size_t t) {
+        const Task& task = tasks[t];
+        LineIndex* out = kept.data() + task.keptBefore;
+        for (std::size_t w = 0; w < wordsFor(task.last - task.first); ++w)
+            for (std::uint64_t word = bits[task.firstWord + w]; word; word &= word - 1)
+                *out++ = LineIndex{task.globalFirst + int(w * 64) + std::countr_zero(word)};
+    });
+    return kept;
+}
+
+std::vector<LineIndex> filterLinesOneByOne(const LineList& lines, const FilterSettings& settings) {
+    const QString startTime = settings.StartTime;
+    const QString endTime = settings.EndTime;
+    const QString typeList = settings.TypeList;
+    std::vector<LineIndex> kept;
+    for (int i = 0; i < lines.count(); ++i) {
+        const EventRow row = SplitEventLine(lines.line(i));
+        if (compareOrdinal(row.Time, startTime) < 0 || compareOrdinal(row.Time, endTime) > 0)
+            continue;
+        if (!typeList.isEmpty() && !containsText(typeList, row.Type))
+            continue;
+        const QString lowered = asciiLower(row.Description);
+        const auto foundIn = [&](const QString& entry) {
+            return containsText(lowered, asciiLower(entry));
+        };
+        if (std::any_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), foundIn))
+            continue;
+        if (!settings.IncludeList.isEmpty() &&
+            std::none_of(settings.IncludeList.begin(), settings.IncludeList.end(), foundIn))
+            continue;
+        kept.push_back(LineIndex{i});
+    }
+    return kept;
+}
+
+void ApplyFilters(EventTable& table, const FilterSettings& settings) {
+    table.rebuild(RowMap::ofLines(filterLines(table.EventLines, settings)), true);
+}

@@ -1,0 +1,398 @@
+// The filtered rebuild: the four tests, the fast pass against the one that
+// follows the definition line by line, and the rebuild tail.
+#include "events/EventFilter.h"
+#include "platform/AnsiCodePage.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <random>
+
+Q_DECLARE_METATYPE(FilterSettings)
+
+namespace {
+
+const QString Open = QStringLiteral("0000-00-00 00:00:00");
+const QString Close = QStringLiteral("9999-99-99 99:99:99");
+
+FilterSettings settings(const QString& start, const QString& end, const QString& types,
+                        const QStringList& include = {}, const QStringList& exclude = {}) {
+    FilterSettings s;
+    s.StartTime = start;
+    s.EndTime = end;
+    s.TypeList = types;
+    s.IncludeList = include;
+    s.ExcludeList = exclude;
+    return s;
+}
+
+FilterSettings including(const QStringList& include, const QStringList& exclude = {}) {
+    return settings(Open, Close, FilterSettings::allTypes(), include, exclude);
+}
+
+QString eventLine(const QString& type, const QString& description) {
+    return "2026-11-03 14:22:07|" + type + "|" + description;
+}
+
+enum class Storage { Latin1, Utf16, Ansi };
+
+// Lines stored the way a load stores them: bytes read as Latin-1, UTF-16, or
+// an ANSI log's own bytes read through the code page.
+std::shared_ptr<const TextChunk> chunkOf(const QStringList& lines, Storage storage) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + "\n";
+    if (storage == Storage::Latin1) {
+        for (QChar c : text)
+            if (c.unicode() > 0xFF)
+                return nullptr;
+        return LineCutter::cut(text);
+    }
+    // A last line "€" makes the chunk need its storage; the callers ignore it.
+    text += QString::fromUtf16(u"\u20AC\n");
+    if (storage == Storage::Utf16)
+        return LineCutter::cut(text);
+    const std::optional<QByteArray> bytes = AnsiCodePage::encodeExactly(text);
+    if (!bytes)
+        return nullptr;
+    BigBuffer buffer(std::size_t(bytes->size()));
+    std::memcpy(buffer.data(), bytes->constData(), std::size_t(bytes->size()));
+    return LineCutter::cutBytes(std::move(buffer), 0, std::size_t(bytes->size()),
+                                AnsiCodePage::singleByteTable());
+}
+
+const char* nameOf(Storage storage) {
+    switch (storage) {
+    case Storage::Latin1:
+        return "Latin-1 bytes";
+    case Storage::Utf16:
+        return "UTF-16";
+    case Storage::Ansi:
+        return "ANSI bytes";
+    }
+    return "";
+}
+
+QList<int> indexes(const std::vector<LineIndex>& lines, int below = INT_MAX) {
+    QList<int> result;
+    for (LineIndex i : lines)
+        if (i.value < below)
+            result.append(i.value);
+    return result;
+}
+
+// Ways to share out the work: one thread, one line per task, odd splits, the default.
+const FilterPass Passes[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
+
+// Records every call the table makes, with the state it saw at that moment.
+class RecordingView : public EventTableView {
+public:
+    const EventTable* table = nullptr;
+    QStringList calls;
+    int rows = 0;
+
+    void setRowCount(int count) override {
+        rows = count;
+        calls << QStringLiteral("count %1 (columns %2)").arg(count).arg(table->TimeColumn.count());
+    }
+    int rowCount() const override { return rows; }
+    void repaint() override { calls << QStringLiteral("repaint"); }
+    void selectRow(int row) override { calls << QStringLiteral("select %1").arg(row); }
+    void makeVisible(int row) override { calls << QStringLiteral("visible %1").arg(row); }
+    void UpdateStatusBar() override {
+        calls << QStringLiteral("status filter=%1").arg(table->FilterActive);
+    }
+};
+
+// A month in miniature: every storage, segments that start inside a chunk,
+// and the awkward lines a real log holds.
+LineList mixedLines() {
+    std::mt19937 random(20261103);
+    const auto pick = [&](const QStringList& from) {
+        return from[int(random() % std::uint32_t(from.size()))];
+    };
+    const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    const QStringList types = {"Account",  "API",    "Audit",  "Connect",   "File",
+                               "Listing",  "Login",  "Logout", "RakeHouse", "AdminRemote",
+                               "Resource", "System", "Table",  "Log",       "Chat",
+                               "",         "tAP",    "table",  " Login",    "House"};
+    const QStringList words = {"Win",        "wins",   "deposit", "declined", "TABLE",  "login",
+                               "seat",       "a|b",    "|",       "  ",       "x",      "2026-11",
+                               "\u00E9",     "\u00C4", "\u00E4",  "\u017D",   "\u20AC", "\u0416",
+                               "\U0001F0A1", "WIN",    "lose"};
+    LineList all;
+    const Storage storages[] = {Storage::Ansi,   Storage::Latin1, Storage::Utf16,
+                                Storage::Latin1, Storage::Ansi,   Storage::Utf16};
+    for (Storage storage : storages) {
+        QStringList lines;
+        while (lines.size() < 1500) {
+            QString time = QStringLiteral("2026-11-%1 %2:%3:07")
+                               .arg(1 + random() % 4, 2, 10, QChar('0'))
+                               .arg(random() % 24, 2, 10, QChar('0'))
+                               .arg(random() % 60, 2, 10, QChar('0'));
+            if (chance(3))
+                time.truncate(int(random() % 19));
+            QString line = time;
+            if (time.size() == 19)
+                line += chance(95) ? "|" : "x";
+            line += pick(types);
+            if (chance(97))
+                line += "|";
+            const int count = chance(2) ? 2600 : int(random() % 12);
+            for (int w = 0; w < count; ++w)
+                line += pick(words) + (chance(80) ? " " : "");
+            if (chance(2))
+                line.clear();
+            if (storage != Storage::Utf16)
+                line.remove(
+                    QRegularExpression(QStringLiteral("[^\\x{0}-\\x{FF}\\x{17D}\\x{20AC}]")));
+            if (storage == Storage::Latin1)
+                line.remove(QRegularExpression(QStringLiteral("[^\\x{0}-\\x{FF}]")));
+            lines << line;
+        }
+        const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
+        Q_ASSERT(chunk);
+        LineList one;
+        one.appendChunk(chunk);
+        all.append(one, 100, one.count() - 300); // a run that starts inside its chunk
+    }
+    return all;
+}
+
+} // namespace
+
+class FilterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keepsLinesThatPassFourTests_data();
+    void keepsLinesThatPassFourTests();
+    void parallelPassEqualsOneByOne_data();
+    void parallelPassEqualsOneByOne();
+    void applyFiltersRebuildsTheRows();
+    void applyFiltersWithNoLines();
+};
+
+void FilterTest::keepsLinesThatPassFourTests_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<FilterSettings>("settings");
+    QTest::addColumn<QList<int>>("kept");
+
+    const QString all = FilterSettings::allTypes();
+
+    QTest::newRow("as created: odd lines dropped") << QStringList{eventLine("Login", "in"),
+                                                                  "2026-11-03 14:22:07|Log",
+                                                                  "|x",
+                                                                  "",
+                                                                  " 026-11-03 14:22:07|Login|x",
+                                                                  "Z026-11-03 14:22:07|Login|x",
+                                                                  eventLine("", "no type"),
+                                                                  eventLine("Chat", "x"),
+                                                                  "2026-11-03 14:22:07|Logout",
+                                                                  eventLine("Table", "a"),
+                                                                  eventLine("tAP", "y"),
+                                                                  eventLine("teRes", "z")}
+                                                   << FilterSettings() << QList<int>{0, 9, 10, 11};
+    QTest::newRow("time: both bounds inclusive")
+        << QStringList{"2026-11-03 14:22:06|A|", "2026-11-03 14:22:07|A|", "2026-11-03 14:22:08|A|",
+                       "2026-11-03 14:22:09|A|", "2026-11-03 14:22:10|A|"}
+        << settings("2026-11-03 14:22:07", "2026-11-03 14:22:09", "") << QList<int>{1, 2, 3};
+    QTest::newRow("time: short Time below its own midnight")
+        << QStringList{"2026-11-03", "2026-11-03 00:00:00", "2026-11-03 00:00:0", "2026-11-04"}
+        << settings("2026-11-03 00:00:00", Close, "") << QList<int>{1, 3};
+    QTest::newRow("time: StartTime with only its year")
+        << QStringList{"2025-12-31 23:59:59|Login|x", "2026-01-01 00:00:00|Login|x", "2026"}
+        << settings("2026-  -     :  :  ", Close, "") << QList<int>{1};
+    QTest::newRow("time: EndTime with only its year")
+        << QStringList{"2025-12-31 23:59:59|Login|x", "2026-01-01 00:00:00|Login|x", "2026-  -  "}
+        << settings(Open, "2026-  -     :  :  ", "") << QList<int>{0, 2};
+    QTest::newRow("time: not validated")
+        << QStringList{"abcdefghijklmnopqrs|Login|x", "0000-00-00 00:00:00|Login|x", "b"}
+        << settings("a", "b", "") << QList<int>{0, 2};
+    QTest::newRow("time: code units decide, not bytes")
+        << QStringList{"2026-11-03 14:22:0\u20AC|Login|x", "2026-11-03 14:22:0\u00E9|Login|x"}
+        << settings(Open, "2026-11-03 14:22:0\u00FF", "") << QList<int>{1};
+    QTest::newRow("type: substring of Logout")
+        << QStringList{eventLine("Log", ""),     eventLine("Logout", ""), eventLine("Login", ""),
+                       eventLine("out", ""),     eventLine("logout", ""), eventLine(" Logout", ""),
+                       eventLine("Logout ", ""), eventLine("", "")}
+        << settings(Open, Close, "Logout") << QList<int>{0, 1, 3};
+    QTest::newRow("type: substring of Login")
+        << QStringList{eventLine("Log", ""), eventLine("Lox", ""), eventLine("Login", ""),
+                       eventLine("Logout", "")}
+        << settings(Open, Close, "Login") << QList<int>{0, 2};
+    QTest::newRow("type: across the junction of two tokens")
+        << QStringList{eventLine("tAP", ""),        eventLine("AccountAPI", ""),
+                       eventLine("AccountAPX", ""), eventLine("API", ""),
+                       eventLine("APIA", ""),       eventLine("Audit", "")}
+        << settings(Open, Close, "AccountAPI") << QList<int>{0, 1, 3};
+    QTest::newRow("type: RakeHouse")
+        << QStringList{eventLine("Rake", ""), eventLine("House", ""), eventLine("RakeHouse", ""),
+                       eventLine("Rake House", ""), eventLine("Rake / House", "")}
+        << settings(Open, Close, "RakeHouse") << QList<int>{0, 1, 2};
+    QTest::newRow("type: list longer than 128")
+        << QStringList{eventLine("xLog", ""), eventLine("Login", ""), eventLine("Logout", ""),
+                       eventLine(QString(129, 'x'), ""), eventLine(QString(131, 'x'), "")}
+        << settings(Open, Close, QString(130, 'x') + "Login") << QList<int>{0, 1, 3};
+    QTest::newRow("type: empty list makes no test")
+        << QStringList{eventLine("", ""), eventLine("Anything", "x"), ""} << settings("", Close, "")
+        << QList<int>{0, 1, 2};
+    QTest::newRow("include: case of A to Z only")
+        << QStringList{eventLine("Login", "user login ok"), eventLine("Login", "LOGIN"),
+                       eventLine("Login", "logon")}
+        << including({"LOGIN"}) << QList<int>{0, 1};
+    QTest::newRow("include: U+00C4 does not find U+00E4")
+        << QStringList{eventLine("Audit", "\u00E4"), eventLine("Audit", "\u00C4"),
+                       eventLine("Audit", "\u00C4RGER")}
+        << including({"\u00C4"}) << QList<int>{1, 2};
+    QTest::newRow("include: Description only, not Time or Type")
+        << QStringList{eventLine("Table", "x"), eventLine("Table", "Table 3"),
+                       eventLine("Login", "at 14:23"), eventLine("Login", "at 14:22")}
+        << including({"table", "14:22"}) << QList<int>{1, 3};
+    QTest::newRow("include: the dropped character is in no field")
+        << QStringList{"2026-11-03 14:22:07xLogin|ok", "2026-11-03 14:22:07|xLogin|ok"}
+        << settings(Open, Close, "", {"xlogin"}) << QList<int>{};
+    QTest::newRow("include: found in Type and Description")
+        << QStringList{eventLine("Login", "Login ok"), eventLine("Login", "ok")}
+        << including({"login"}) << QList<int>{0};
+    QTest::newRow("include: no match across two lines")
+        << QStringList{eventLine("Login", "x ab"), eventLine("Login", "y")} << including({"ab2026"})
+        << QList<int>{};
+    QTest::newRow("include: only the first 9999 of Description")
+        << QStringList{eventLine("Login", QString(9995, 'x') + "abcdefgh"),
+                       eventLine("Login", QString(9995, 'x') + "abcd")}
+        << including({"abcde"}) << QList<int>{};
+    QTest::newRow("include: ends at the 9999th")
+        << QStringList{eventLine("Login", QString(9995, 'x') + "abcdefgh")} << including({"abcd"})
+        << QList<int>{0};
+    QTest::newRow("include: entry keeps its spaces")
+        << QStringList{eventLine("Login", "big win today"), eventLine("Login", "winner"),
+                       eventLine("Login", "a win"), eventLine("Login", " win ")}
+        << including({" win "}) << QList<int>{0, 3};
+    QTest::newRow("include: further bars are Description")
+        << QStringList{eventLine("Login", "a|b"), eventLine("a", "b")} << including({"a|b"})
+        << QList<int>{0};
+    QTest::newRow("include: any entry will do")
+        << QStringList{eventLine("Login", "win"), eventLine("Login", "zzz"),
+                       eventLine("Login", "nothing")}
+        << including({"zzz", "win"}) << QList<int>{0, 1};
+    QTest::newRow("include: empty Description dropped")
+        << QStringList{eventLine("Login", ""), eventLine("Login", "x")} << including({"x"})
+        << QList<int>{1};
+    QTest::newRow("include: outside Latin-1")
+        << QStringList{eventLine("Account", "deposit \u20AC 5"), eventLine("Account", "deposit 5"),
+                       eventLine("Table", "\u017Dan"), eventLine("Table", "\u017Ean")}
+        << including({"\u20AC", "\u017D"}) << QList<int>{0, 2};
+    QTest::newRow("include: no storage holds it")
+        << QStringList{eventLine("Account", "x"), eventLine("Account", "y")}
+        << including({"\u0416"}) << QList<int>{};
+    QTest::newRow("exclude: beyond 9999 not found")
+        << QStringList{eventLine("Login", QString(9995, 'x') + "abcdefgh")}
+        << including({}, {"abcde"}) << QList<int>{0};
+    QTest::newRow("exclude: any entry drops")
+        << QStringList{eventLine("Login", "A"), eventLine("Login", "b"), eventLine("Login", "c"),
+                       eventLine("Login", "")}
+        << including({}, {"a", "B"}) << QList<int>{2, 3};
+    QTest::newRow("exclude: found in Type only")
+        << QStringList{eventLine("Login", "ok"), eventLine("Login", "login")}
+        << including({}, {"login"}) << QList<int>{0};
+    QTest::newRow("include and exclude together")
+        << QStringList{eventLine("Login", "win"), eventLine("Login", "win lose"),
+                       eventLine("Login", "lose"), eventLine("Login", "draw")}
+        << including({"win"}, {"lose"}) << QList<int>{0};
+    QTest::newRow("no lines") << QStringList{} << including({"x"}) << QList<int>{};
+}
+
+void FilterTest::keepsLinesThatPassFourTests() {
+    QFETCH(QStringList, lines);
+    QFETCH(FilterSettings, settings);
+    QFETCH(QList<int>, kept);
+
+    int storages = 0;
+    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
+        const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
+        if (!chunk)
+            continue; // this storage cannot hold the lines
+        ++storages;
+        LineList list;
+        list.appendChunk(chunk);
+        const std::vector<LineIndex> reference = filterLinesOneByOne(list, settings);
+        const int count = int(lines.size());
+        if (indexes(reference, count) != kept)
+            qWarning() << "in" << nameOf(storage);
+        QCOMPARE(indexes(reference, count), kept);
+        for (const FilterPass& pass : Passes) {
+            const QList<int> fast = indexes(filterLines(list, settings, pass));
+            if (fast != indexes(reference))
+                qWarning() << "in" << nameOf(storage) << "with" << pass.threads << "threads";
+            QCOMPARE(fast, indexes(reference));
+        }
+    }
+    QVERIFY(storages >= 2);
+}
+
+void FilterTest::parallelPassEqualsOneByOne_data() {
+    QTest::addColumn<FilterSettings>("settings");
+
+    QTest::newRow("as created") << FilterSettings();
+    QTest::newRow("one day, two types")
+        << settings("2026-11-02 00:00:00", "2026-11-02 23:59:59", "LoginTable");
+    QTest::newRow("year and month only") << settings("2026-11-  ", "2026-11-02 1 :  :  ", "");
+    QTest::newRow("one include") << including({"WIN"});
+    QTest::newRow("three excludes") << including({}, {"table", "login", "\u20AC"});
+    QTest::newRow("include and exclude, some out of Latin-1")
+        << settings(Open, Close, "AccountAPI", {"deposit", "\u017D", "\U0001F0A1", "a|b"},
+                    {"declined", "\u0416"});
+    QTest::newRow("entries with spaces and case") << including({" x ", "\u00C4 "}, {"  ", "SEAT"});
+}
+
+void FilterTest::parallelPassEqualsOneByOne() {
+    QFETCH(FilterSettings, settings);
+    static const LineList lines = mixedLines();
+
+    const std::vector<LineIndex> reference = filterLinesOneByOne(lines, settings);
+    // A filter that keeps nothing or everything would show little here.
+    QVERIFY(!reference.empty());
+    QVERIFY(reference.size() < std::size_t(lines.count()));
+    for (const FilterPass& pass : Passes)
+        QCOMPARE(indexes(filterLines(lines, settings, pass)), indexes(reference));
+}
+
+void FilterTest::applyFiltersRebuildsTheRows() {
+    RecordingView view;
+    EventTable table(view);
+    view.table = &table;
+    table.HandOver(LineList::fromText(QStringLiteral(
+        "2026-11-03 14:22:07|Login|Player WINS\n\n2026-11-03 14:22:08|Table|nothing\n"
+        "2026-11-03 14:22:09|Table|a|win\n")));
+
+    ApplyFilters(table, including({"win"}));
+
+    QCOMPARE(view.calls, (QStringList{"count 2 (columns 2)", "repaint", "select 0", "visible 0",
+                                      "status filter=1"}));
+    QCOMPARE(table.FilterActive, true);
+    QCOMPARE(table.row(0), (EventRow{"2026-11-03 14:22:07", "Login", "Player WINS"}));
+    QCOMPARE(table.row(1), (EventRow{"2026-11-03 14:22:09", "Table", "a|win"}));
+    QCOMPARE(table.DescriptionColumn[1], QStringLiteral("a|win"));
+    QCOMPARE(table.EventLines.count(), 4);
+
+    // "Remove Filters", then the same settings again.
+    table.ShowAllEvents();
+    QCOMPARE(table.rowCount(), 4);
+    ApplyFilters(table, including({"win"}));
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.FilterActive, true);
+}
+
+void FilterTest::applyFiltersWithNoLines() {
+    RecordingView view;
+    EventTable table(view);
+    view.table = &table;
+    ApplyFilters(table, FilterSettings());
+    QCOMPARE(view.calls, (QStringList{"count 0 (columns 0)", "repaint", "status filter=1"}));
+    QCOMPARE(table.FilterActive, true);
+}
+
+QTEST_GUILESS_MAIN(FilterTest)
+#include "FilterTest.moc"
