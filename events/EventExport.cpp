@@ -88,6 +88,11 @@ private:
     std::size_t used_ = 0;
 };
 
+// The separators and line ends of the 8-bit encodings: ASCII as it is.
+struct AsciiAsBytes {
+    static void ascii(const char* p, std::size_t n, Output& out) { out.append(p, n); }
+};
+
 // A run of code units of one line, as the chunk stores them.
 struct Piece {
     LineText text;
@@ -96,7 +101,7 @@ struct Piece {
 };
 
 // The ANSI code page when it is single-byte: every code unit that has a byte.
-class AnsiBytes {
+class AnsiBytes : public AsciiAsBytes {
 public:
     explicit AnsiBytes(const ByteTable& table)
         : table_(table) {
@@ -196,14 +201,15 @@ private:
     std::vector<std::pair<char16_t, std::uint8_t>> high_;
 };
 
-// UTF-8; a lone surrogate, which no encoding holds, becomes U+FFFD.
-class Utf8Bytes {
+// UTF-8. It cannot hold a lone surrogate, which a cut of the Time or the
+// Description through a surrogate pair leaves.
+class Utf8Bytes : public AsciiAsBytes {
 public:
     bool put(const Piece& piece, Output& out) const {
-        piece.text.visit([&](auto units) {
-            put(units.data() + piece.from, std::size_t(piece.length), piece.text.byteTable(), out);
+        return piece.text.visit([&](auto units) {
+            return put(units.data() + piece.from, std::size_t(piece.length), piece.text.byteTable(),
+                       out);
         });
-        return true;
     }
 
 private:
@@ -226,7 +232,7 @@ private:
         return d;
     }
 
-    static void put(const std::uint8_t* p, std::size_t n, const ByteTable* table, Output& out) {
+    static bool put(const std::uint8_t* p, std::size_t n, const ByteTable* table, Output& out) {
         for (std::size_t done = 0; done < n;) {
             const std::size_t k = std::min(n - done, Output::Step);
             char* begin = out.reserve(3 * k);
@@ -236,9 +242,10 @@ private:
             out.commit(std::size_t(d - begin));
             done += k;
         }
+        return true;
     }
 
-    static void put(const char16_t* p, std::size_t n, const ByteTable*, Output& out) {
+    static bool put(const char16_t* p, std::size_t n, const ByteTable*, Output& out) {
         for (std::size_t i = 0; i < n;) {
             const std::size_t stop = std::min(n, i + Output::Step);
             char* begin = out.reserve(4 * Output::Step + 4);
@@ -248,18 +255,49 @@ private:
                 if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
                     d = unit(d, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00));
                 } else if (c >= 0xD800 && c <= 0xDFFF) {
-                    d = unit(d, 0xFFFD);
+                    return false;
                 } else {
                     d = unit(d, c);
                 }
             }
             out.commit(std::size_t(d - begin));
         }
+        return true;
+    }
+};
+
+// UTF-16, little-endian: holds every code unit as it is.
+class Utf16Bytes {
+public:
+    bool put(const Piece& piece, Output& out) const {
+        piece.text.visit([&](auto units) {
+            const auto* p = units.data() + piece.from;
+            const ByteTable* table = piece.text.byteTable();
+            for (std::size_t done = 0, n = std::size_t(piece.length); done < n;) {
+                const std::size_t k = std::min(n - done, Output::Step);
+                char* d = out.reserve(2 * k);
+                for (std::size_t i = 0; i < k; ++i) {
+                    const char16_t c = table ? (*table)[p[done + i]] : char16_t(p[done + i]);
+                    d[2 * i] = char(c & 0xFF);
+                    d[2 * i + 1] = char(c >> 8);
+                }
+                out.commit(2 * k);
+                done += k;
+            }
+        });
+        return true;
+    }
+
+    static void ascii(const char* p, std::size_t n, Output& out) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char unit[2] = {p[i], 0};
+            out.append(unit, 2);
+        }
     }
 };
 
 // The system's converter, for a multi-byte ANSI code page.
-class SystemBytes {
+class SystemBytes : public AsciiAsBytes {
 public:
     bool put(const Piece& piece, Output& out) const {
         const std::optional<QByteArray> bytes =
@@ -314,14 +352,14 @@ bool writeRows(const EventTable& table, const QString& fileName, const Encoding&
         } else {
             if (!encoding.put({line, 0, s.timeLength}, out))
                 return false;
-            out.append(&Bar, 1);
+            encoding.ascii(&Bar, 1, out);
             if (!encoding.put({line, s.typeStart, s.typeLength}, out))
                 return false;
-            out.append(&Bar, 1);
+            encoding.ascii(&Bar, 1, out);
             if (!encoding.put({line, s.descriptionStart, s.descriptionLength}, out))
                 return false;
         }
-        out.append(LineEnd, 2);
+        encoding.ascii(LineEnd, 2, out);
         return true;
     });
     if (!complete)
@@ -339,17 +377,19 @@ bool writeRows(const EventTable& table, const QString& fileName, const Encoding&
 
 void exportEvents(const EventTable& table, const QString& fileName) {
     static constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+    static constexpr char Utf16Mark[] = "\xFF\xFE";
     const QByteArrayView utf8Mark(Utf8Mark, 3);
-    if (AnsiCodePage::isUtf8()) {
-        writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
-        return;
-    }
     bool fits;
-    if (const ByteTable* codePage = AnsiCodePage::singleByteTable())
+    if (AnsiCodePage::isUtf8())
+        fits = writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
+    else if (const ByteTable* codePage = AnsiCodePage::singleByteTable())
         fits = writeRows(table, fileName, AnsiBytes(*codePage), {});
     else
         fits = writeRows(table, fileName, SystemBytes{}, {});
-    // Some character shown has no byte in the code page: UTF-8 holds it.
+    // Some character shown has no byte in the code page: UTF-8 holds it, and
+    // UTF-16 what UTF-8 cannot.
+    if (!fits && !AnsiCodePage::isUtf8())
+        fits = writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
     if (!fits)
-        writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
+        writeRows(table, fileName, Utf16Bytes{}, QByteArrayView(Utf16Mark, 2));
 }

@@ -91,6 +91,7 @@ private slots:
     void ansiLogExportsItsOwnBytes();
     void characterOutsideCodePageWritesUtf8_data();
     void characterOutsideCodePageWritesUtf8();
+    void halfSurrogatePairWritesUtf16();
     void replacesAnExistingFile();
     void cannotCreateLeavesEverythingAsItWas();
     void failedWriteKeepsTheOldFile();
@@ -193,6 +194,21 @@ void ExportTest::characterOutsideCodePageWritesUtf8() {
     TStringList2 back;
     back.LoadFromFile(path("wide.txt"));
     QCOMPARE(back.toStringList(), t.table.EventLines.toStringList());
+}
+
+void ExportTest::halfSurrogatePairWritesUtf16() {
+    // The 19-unit Time ends inside a surrogate pair and position 20 is not a
+    // bar, so Time is written apart from the rest: its lone high surrogate
+    // has no UTF-8 form.
+    const QString line = QString::fromUtf16(u"2026-11-03 14:22:0\U0001F0A1Table|x");
+    Table t(LineList::fromText(line + "\n"));
+    exportEvents(t.table, path("pair.txt"));
+
+    QVERIFY(contentOf(path("pair.txt")).startsWith("\xFF\xFE"));
+    TStringList2 back;
+    back.LoadFromFile(path("pair.txt"));
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(SplitEventLine(back.line(0)), t.table.row(0));
 }
 
 void ExportTest::replacesAnExistingFile() {

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList expected = plainSplit(plainDecode(responseCharset(contentType, body), body));
     FUZZ_CHECK(lines.toStringList() == expected);
 
-    for (const QString name : {QStringLiteral("Result"), QStringLiteral("Files"),
+    for (const QString& name : {QStringLiteral("Result"), QStringLiteral("Files"),
                                QStringLiteral("Date1"), QStringLiteral("Error")}) {
         const QString value = responseValue(lines, name);
         QString reference;

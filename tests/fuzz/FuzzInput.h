@@ -1,0 +1,35 @@
+#pragma once
+
+#include "events/LineList.h"
+#include "platform/AnsiCodePage.h"
+#include "sources/EventLogFile.h"
+#include "sources/Utf8.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <cstring>
+
+// Cuts fuzz input into parts at each 0xFF byte.
+inline QList<QByteArrayView> fuzzParts(const std::uint8_t* data, std::size_t size) {
+    QList<QByteArrayView> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= size; ++i)
+        if (i == size || data[i] == 0xFF) {
+            parts.append(QByteArrayView(data + start, qsizetype(i - start)));
+            start = i + 1;
+        }
+    return parts;
+}
+
+// The same bytes held every way the table may hold lines: read as an ANSI
+// file (bytes, maybe through the code page), and as UTF-8 (bytes when every
+// character fits Latin-1, else UTF-16).
+inline LineList fuzzLines(QByteArrayView bytes) {
+    BigBuffer buffer(std::size_t(bytes.size()));
+    if (!bytes.isEmpty())
+        std::memcpy(buffer.data(), bytes.data(), std::size_t(bytes.size()));
+    LineList lines;
+    lines.appendChunk(decodeEventLog(std::move(buffer), std::size_t(bytes.size())));
+    lines.append(LineList::fromText(decodeUtf8Lenient(bytes)));
+    return lines;
+}
