@@ -59,6 +59,17 @@ double timeCommand(const QString& command, QString* output) {
     return seconds;
 }
 
+QString shellQuote(const QString& text) {
+    return "'" + QString(text).replace("'", "'\\''") + "'";
+}
+
+QString shellFileArguments(const QString& folder, const QStringList& names) {
+    QString arguments;
+    for (const QString& name : names)
+        arguments += ' ' + shellQuote(QDir(folder).filePath(name));
+    return arguments;
+}
+
 QStringList eventLogFiles(const QString& folder) {
     QStringList names = QDir(folder).entryList({LocalEventFiles::FilePattern}, QDir::Files);
     names.sort(Qt::CaseInsensitive);

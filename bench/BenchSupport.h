@@ -23,6 +23,10 @@ std::size_t currentRssBytes();
 // *output when given.
 double timeCommand(const QString& command, QString* output = nullptr);
 
+QString shellQuote(const QString& text);
+// " 'folder/name1' 'folder/name2' ...", for a shell command line.
+QString shellFileArguments(const QString& folder, const QStringList& names);
+
 // The sorted names of the event log files of folder.
 QStringList eventLogFiles(const QString& folder);
 qint64 totalBytes(const QString& folder, const QStringList& names);

@@ -4,6 +4,7 @@
 #include "bench/BenchSupport.h"
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
+#include "tests/support/EventViews.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,21 +16,6 @@
 #include <thread>
 
 namespace {
-
-class NoView : public EventTableView {
-public:
-    int rows = 0;
-    void setRowCount(int count) override { rows = count; }
-    int rowCount() const override { return rows; }
-    void repaint() override {}
-    void selectRow(int) override {}
-    void makeVisible(int) override {}
-    void UpdateStatusBar() override {}
-};
-
-QString shellQuote(const QString& s) {
-    return "'" + QString(s).replace("'", "'\\''") + "'";
-}
 
 // Best of a few runs: both sides get the same chance to miss a cold moment.
 constexpr int Runs = 3;
@@ -98,7 +84,7 @@ int main(int argc, char** argv) {
         const QString gen = QCoreApplication::applicationDirPath() + "/../tools/gen/tallyglass-gen";
         out << "generating 30 days, 1 GB into " << folder << " ...\n";
         out.flush();
-        bench::timeCommand(shellQuote(gen) + " --out " + shellQuote(folder) +
+        bench::timeCommand(bench::shellQuote(gen) + " --out " + bench::shellQuote(folder) +
                            " --days 30 --bytes 1G --seed 1");
     }
     folder = QDir(folder).absolutePath();
@@ -108,13 +94,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double bytes = double(bench::totalBytes(folder, names));
-    QString fileArgs;
-    for (const QString& name : names)
-        fileArgs += ' ' + shellQuote(QDir(folder).filePath(name));
+    const QString fileArgs = bench::shellFileArguments(folder, names);
 
     LoadedEvents loaded;
     bench::loadFiles(folder, names, loaded);
-    NoView view;
+    HeadlessView view;
     EventTable table(view);
     table.HandOver(loaded.LoadedLines);
     const int lines = table.EventLines.count();
@@ -122,8 +106,8 @@ int main(int argc, char** argv) {
     // The reference: grep reads the same files from the page cache.
     bench::timeCommand("cat" + fileArgs + " > /dev/null");
     QString grepOutput;
-    const double grep = bestCommand("LC_ALL=C grep -F -i -c -- " + shellQuote(include) + fileArgs +
-                                        " | awk -F: '{ n += $NF } END { print n }'",
+    const double grep = bestCommand("LC_ALL=C grep -F -i -c -- " + bench::shellQuote(include) +
+                                        fileArgs + " | awk -F: '{ n += $NF } END { print n }'",
                                     &grepOutput);
 
     const QString firstDay = names.first().mid(8, 10);
@@ -180,12 +164,14 @@ int main(int argc, char** argv) {
     const double filteredBytes = double(QFileInfo(exported).size());
     table.ShowAllEvents();
     for (int i = 0; i < Runs; ++i) {
-        bench::timeCommand("rm -rf " + shellQuote(copies) + "; mkdir " + shellQuote(copies));
-        const double copy = bench::timeCommand("cp" + fileArgs + " " + shellQuote(copies) + "/");
-        const double sync = bench::timeCommand("sync -d " + shellQuote(copies) + "/*");
+        bench::timeCommand("rm -rf " + bench::shellQuote(copies) + "; mkdir " +
+                           bench::shellQuote(copies));
+        const double copy =
+            bench::timeCommand("cp" + fileArgs + " " + bench::shellQuote(copies) + "/");
+        const double sync = bench::timeCommand("sync -d " + bench::shellQuote(copies) + "/*");
         cp = std::min(cp, copy);
         cpSync = std::min(cpSync, copy + sync);
-        bench::timeCommand("rm -rf " + shellQuote(copies));
+        bench::timeCommand("rm -rf " + bench::shellQuote(copies));
         QFile::remove(exported);
         exportAll = std::min(exportAll, bench::secondsOf([&] { exportEvents(table, exported); }));
     }

@@ -3,29 +3,11 @@
 // files, and reports the memory that the lines cost.
 #include "bench/BenchSupport.h"
 #include "events/EventTable.h"
+#include "tests/support/EventViews.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
-
-namespace {
-
-class NoView : public EventTableView {
-public:
-    int rows = 0;
-    void setRowCount(int count) override { rows = count; }
-    int rowCount() const override { return rows; }
-    void repaint() override {}
-    void selectRow(int) override {}
-    void makeVisible(int) override {}
-    void UpdateStatusBar() override {}
-};
-
-QString shellQuote(const QString& s) {
-    return "'" + QString(s).replace("'", "'\\''") + "'";
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -39,9 +21,7 @@ int main(int argc, char** argv) {
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QStringList names = bench::eventLogFiles(folder);
     const double bytes = double(bench::totalBytes(folder, names));
-    QString fileArgs;
-    for (const QString& name : names)
-        fileArgs += ' ' + shellQuote(QDir(folder).filePath(name));
+    const QString fileArgs = bench::shellFileArguments(folder, names);
 
     // Warm the page cache so both sides read from memory.
     bench::timeCommand("cat" + fileArgs + " > /dev/null");
@@ -51,7 +31,7 @@ int main(int argc, char** argv) {
     // The first load touches memory the process never had; on a virtual
     // machine that costs more than the work itself. Later loads reuse what the
     // previous one gave back, as a second month loaded in a session does.
-    NoView view;
+    HeadlessView view;
     EventTable table(view);
     LoadedEvents loaded;
     double load = 0, handOver = 0, showAll = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PlatformError.h"
 #include "sources/CertificateTrust.h"
 #include "sources/HttpCertificate.h"
 #include "sources/HttpTrustStore.h"
@@ -19,17 +20,9 @@ struct HttpResponse {
 // Any failure of a post: no connection, a TLS failure or a refused
 // certificate, a status outside 2xx, a cut or silent answer. The text says
 // what went wrong for a developer; the user is shown one fixed message.
-class HttpError : public std::exception {
+class HttpError : public PlatformError {
 public:
-    explicit HttpError(QString text)
-        : text_(std::move(text))
-        , utf8_(text_.toUtf8()) {}
-    const QString& text() const noexcept { return text_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString text_;
-    QByteArray utf8_;
+    using PlatformError::PlatformError;
 };
 
 struct HttpOptions {

@@ -1,28 +1,9 @@
 #include "events/EventTable.h"
+#include "tests/support/EventViews.h"
 
 #include <QTest>
 
 namespace {
-
-// Records every call the table makes, with the state it saw at that moment.
-class RecordingView : public EventTableView {
-public:
-    const EventTable* table = nullptr;
-    QStringList calls;
-    int rows = 0;
-
-    void setRowCount(int count) override {
-        rows = count;
-        calls << QStringLiteral("count %1 (columns %2)").arg(count).arg(table->TimeColumn.count());
-    }
-    int rowCount() const override { return rows; }
-    void repaint() override { calls << QStringLiteral("repaint"); }
-    void selectRow(int row) override { calls << QStringLiteral("select %1").arg(row); }
-    void makeVisible(int row) override { calls << QStringLiteral("visible %1").arg(row); }
-    void UpdateStatusBar() override {
-        calls << QStringLiteral("status filter=%1").arg(table->FilterActive);
-    }
-};
 
 struct Fixture {
     RecordingView view;

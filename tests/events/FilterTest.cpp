@@ -2,6 +2,7 @@
 // follows the definition line by line, and the rebuild tail.
 #include "events/EventFilter.h"
 #include "platform/AnsiCodePage.h"
+#include "tests/support/EventViews.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -85,26 +86,6 @@ QList<int> indexes(const std::vector<LineIndex>& lines, int below = INT_MAX) {
 
 // Ways to share out the work: one thread, one line per task, odd splits, the default.
 const FilterPass Passes[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
-
-// Records every call the table makes, with the state it saw at that moment.
-class RecordingView : public EventTableView {
-public:
-    const EventTable* table = nullptr;
-    QStringList calls;
-    int rows = 0;
-
-    void setRowCount(int count) override {
-        rows = count;
-        calls << QStringLiteral("count %1 (columns %2)").arg(count).arg(table->TimeColumn.count());
-    }
-    int rowCount() const override { return rows; }
-    void repaint() override { calls << QStringLiteral("repaint"); }
-    void selectRow(int row) override { calls << QStringLiteral("select %1").arg(row); }
-    void makeVisible(int row) override { calls << QStringLiteral("visible %1").arg(row); }
-    void UpdateStatusBar() override {
-        calls << QStringLiteral("status filter=%1").arg(table->FilterActive);
-    }
-};
 
 // A month in miniature: every storage, segments that start inside a chunk,
 // and the awkward lines a real log holds.

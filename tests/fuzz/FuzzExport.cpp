@@ -4,22 +4,12 @@
 #include "FuzzInput.h"
 #include "events/EventExport.h"
 #include "events/EventTable.h"
+#include "tests/support/EventViews.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 namespace {
-
-class NoView : public EventTableView {
-public:
-    int rows = 0;
-    void setRowCount(int count) override { rows = count; }
-    int rowCount() const override { return rows; }
-    void repaint() override {}
-    void selectRow(int) override {}
-    void makeVisible(int) override {}
-    void UpdateStatusBar() override {}
-};
 
 // Memory-backed when there is such a folder: the export syncs its file.
 QString scratchFolder() {
@@ -32,7 +22,7 @@ QString scratchFolder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    NoView view;
+    HeadlessView view;
     EventTable table(view);
     table.HandOver(fuzzLines(QByteArrayView(data, qsizetype(size))));
     table.ShowAllEvents();

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lines.toStringList() == expected);
 
     for (const QString& name : {QStringLiteral("Result"), QStringLiteral("Files"),
-                               QStringLiteral("Date1"), QStringLiteral("Error")}) {
+                                QStringLiteral("Date1"), QStringLiteral("Error")}) {
         const QString value = responseValue(lines, name);
         QString reference;
         for (const QString& line : expected) {
