@@ -1,6 +1,7 @@
 // Bytes of an event log file to lines: the fast in-place reader must give
 // exactly the lines of a plain decode-then-split of the same bytes.
 #include "FuzzCheck.h"
+#include "FuzzInput.h"
 #include "platform/AnsiCodePage.h"
 #include "sources/EventLogFile.h"
 #include "sources/Utf8.h"
@@ -21,26 +22,6 @@ QString plainDecode(const std::uint8_t* p, std::size_t n) {
         return text;
     }
     return AnsiCodePage::decode(QByteArrayView(p, qsizetype(n)));
-}
-
-QStringList plainSplit(QString text) {
-    text.remove(QChar(0));
-    QStringList lines;
-    QString line;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines << line;
-            line.clear();
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QStringList>
 #include <cstring>
 
 // Cuts fuzz input into parts at each 0xFF byte.
@@ -31,5 +32,29 @@ inline LineList fuzzLines(QByteArrayView bytes) {
     LineList lines;
     lines.appendChunk(decodeEventLog(std::move(buffer), std::size_t(bytes.size())));
     lines.append(LineList::fromText(decodeUtf8Lenient(bytes)));
+    return lines;
+}
+
+// The plain line split the fast paths must agree with: NULs dropped, then a
+// line ends at CR, LF or CR LF, and a final break adds no empty line. Written
+// out by hand: a regular expression finds nothing in text that holds a lone
+// surrogate, which UTF-16 files and charsets such as UTF-7 can give.
+inline QStringList plainSplit(QString text) {
+    text.remove(QChar(0));
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            line += c;
+            continue;
+        }
+        lines << line;
+        line.clear();
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    if (!line.isEmpty())
+        lines << line;
     return lines;
 }

@@ -2,10 +2,10 @@
 // must be a plain split of the body decoded by the charset the client picks,
 // and a value looked up must stand in the first line that carries its name.
 #include "FuzzCheck.h"
+#include "FuzzInput.h"
 #include "sources/ResponseText.h"
 #include "sources/ResponseValues.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -17,14 +17,6 @@ QString plainDecode(const QByteArray& charset, const QByteArray& body) {
     if (charset.isEmpty() || !decoder.isValid())
         return QString::fromLatin1(body);
     return decoder.decode(body);
-}
-
-QStringList plainSplit(QString text) {
-    text.remove(QChar(0));
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 bool sameNameIgnoringAsciiCase(QStringView a, QStringView b) {
