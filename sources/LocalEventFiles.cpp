@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 #include "sources/EventLogFile.h"
 
 #include <QThread>
