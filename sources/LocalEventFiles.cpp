@@ -5,6 +5,7 @@
 #include "platform/ShellFolders.h"
 #include "sources/EventLogFile.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -97,17 +98,48 @@ bool LocalEventFiles::LoadLocalFiles() {
         return false;
     }
     const QString folder = FileSystem::includeTrailingPathDelimiter(ui_.folderCaption());
-    loaded_.LoadedFileCount = 0;
     QStringList paths;
     for (int i = 0; i < ui_.localFileCount(); ++i)
         if (ui_.isLocalFileSelected(i))
             paths.append(folder + ui_.localFile(i));
+    loadFiles(paths, loaded_);
+    return true;
+}
 
+void LocalEventFiles::loadFiles(const QStringList& paths, LoadedEvents& loaded) {
+    loaded.LoadedFileCount = 0;
     for (ParallelFileReader::Result& file : ParallelFileReader(paths).run()) {
         if (file.error)
             throw *file.error;
-        loaded_.LoadedLines.append(*file.lines);
-        ++loaded_.LoadedFileCount;
+        loaded.LoadedLines.append(*file.lines);
+        ++loaded.LoadedFileCount;
     }
-    return true;
+}
+
+bool LocalEventFiles::listsBefore(const QString& name, const QString& other) {
+    return QString::compare(name, other, Qt::CaseInsensitive) < 0;
+}
+
+QStringList LocalEventFiles::eventLogFilesOf(const QStringList& paths) {
+    struct Entry {
+        QString name;
+        QString path;
+    };
+    std::vector<Entry> entries;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            const QString folder = FileSystem::includeTrailingPathDelimiter(path);
+            for (const QString& name : FileSystem::findEntries(folder, FilePattern))
+                entries.push_back({name, folder + name});
+        } else {
+            entries.push_back({QFileInfo(path).fileName(), path});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return listsBefore(a.name, b.name);
+    });
+    QStringList files;
+    for (const Entry& entry : entries)
+        files.append(entry.path);
+    return files;
 }

@@ -4,6 +4,7 @@
 #include "sources/LocalFilesUi.h"
 
 #include <QString>
+#include <QStringList>
 
 // The daily event log files of a local folder: where the folder picker
 // starts, listing a folder's files, and reading the selected ones.
@@ -23,6 +24,18 @@ public:
     // False when nothing was selected. A file that cannot be read throws
     // PlatformError; the lines of the files before it stay loaded.
     bool LoadLocalFiles();
+
+    // How the local list orders its names: by name, letter case ignored.
+    static bool listsBefore(const QString& name, const QString& other);
+
+    // The event log files that paths stand for, each path a file or a folder
+    // of them, in the order the local list would show them.
+    static QStringList eventLogFilesOf(const QStringList& paths);
+
+    // Reads the files, in order, appending their lines to LoadedLines and
+    // counting them in LoadedFileCount, which starts at 0. A file that cannot
+    // be read throws PlatformError; the files before it stay loaded.
+    static void loadFiles(const QStringList& paths, LoadedEvents& loaded);
 
 private:
     LocalFilesUi& ui_;

@@ -1,0 +1,55 @@
+#include "app/Startup.h"
+
+#include "sources/LocalEventFiles.h"
+#include "ui/HandlerGuard.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+void initializeApplication() {
+    QApplication::setApplicationName(QStringLiteral("tallyglass"));
+    QApplication::setApplicationVersion(QStringLiteral("1.07"));
+}
+
+QStringList commandLinePaths() {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Viewer for the daily event logs of the Orvane server."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("An event log file, or a folder of them, to open."),
+                                 QStringLiteral("[PATH...]"));
+    parser.process(*QCoreApplication::instance());
+    return parser.positionalArguments();
+}
+
+bool asksForTextOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+Startup::Startup()
+    : MainForm(std::make_unique<TMainForm>(loaded_)) {}
+
+void Startup::openPaths(const QStringList& paths) {
+    runGuarded(MainForm.get(), [&] {
+        loaded_.LoadedLines.clear();
+        const QStringList files = LocalEventFiles::eventLogFilesOf(paths);
+        if (files.isEmpty()) {
+            showErrorBox(MainForm.get(), QStringLiteral("No files selected"));
+            return;
+        }
+        LocalEventFiles::loadFiles(files, loaded_);
+        MainForm->showLoadedEvents();
+    });
+}
+
+int Startup::run() {
+    MainForm->show();
+    return QApplication::exec();
+}

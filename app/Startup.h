@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sources/LoadedEvents.h"
+#include "ui/Main.h"
+
+#include <QStringList>
+#include <memory>
+
+// The program's windows, created in start-up order, and what they share.
+// They live until the program ends.
+class Startup {
+public:
+    Startup();
+
+    // Loads the event log files that paths stand for (files, or folders of
+    // them) as the local page of the file selection would, and shows them;
+    // a failure is shown in the error box and leaves the window empty.
+    void openPaths(const QStringList& paths);
+
+    // Shows the main window and runs until it is closed.
+    int run();
+
+    TMainForm& mainForm() { return *MainForm; }
+
+private:
+    LoadedEvents loaded_;
+    std::unique_ptr<TMainForm> MainForm;
+};
+
+// The application's name, which titles its error boxes, and version.
+void initializeApplication();
+
+// The paths named on the command line; --help and --version answer and end
+// the program.
+QStringList commandLinePaths();
+
+// Whether the command line asks only for --help or --version, which need no
+// display.
+bool asksForTextOnly(int argc, char** argv);

@@ -1,0 +1,333 @@
+// The main window over the event table: its caption, its remembered size,
+// the status bar, "Remove Filters", "Export", the error box and Ctrl+C.
+#include "app/Startup.h"
+#include "events/EventFilter.h"
+#include "platform/PlatformError.h"
+#include "tests/settings/SettingsFixture.h"
+#include "tests/support/ModalDialogs.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Main.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString Lines = QStringLiteral("2026-11-03 14:22:07|Login|Player \"Ann\" logged in\r\n"
+                                     "short\r\n"
+                                     "2026-11-03 14:22:09|Table|a|b\r\n");
+
+struct Window {
+    LoadedEvents loaded;
+    TMainForm form{loaded};
+
+    void load(const QString& text, int files) {
+        loaded.LoadedLines = LineList::fromText(text);
+        loaded.LoadedFileCount = files;
+        form.showLoadedEvents();
+    }
+    QStringList status() const {
+        QStringList texts;
+        for (int i = 0; i < 3; ++i)
+            texts << form.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))->text();
+        return texts;
+    }
+    void showExposed() {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+};
+
+struct Box {
+    QString title;
+    QString text;
+};
+
+// Records the next error box and dismisses it.
+std::shared_ptr<Box> answerErrorBox() {
+    auto box = std::make_shared<Box>();
+    whenModal<QMessageBox>([box](QMessageBox* shown) {
+        box->title = shown->windowTitle();
+        box->text = shown->text();
+        shown->button(QMessageBox::Ok)->click();
+    });
+    return box;
+}
+
+// Types the name into the dialog and confirms it, as the user would.
+void saveAs(QFileDialog* dialog, const QString& fileName) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+}
+
+QByteArray contentOf(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initializeApplication(); }
+    void init() { config.clear(); }
+
+    void captionTellsTheBuild();
+    void windowSettingsInAndOut_data();
+    void windowSettingsInAndOut();
+    void maximisedRestoresItsNormalSize();
+    void statusFollowsRebuildsAndSelection();
+    void removeFiltersBeforeAnyLoad();
+    void exportThroughTheDialog();
+    void failedExportIsShownAndChangesNothing();
+    void guardShowsEveryKindOfError_data();
+    void guardShowsEveryKindOfError();
+    void copyGivesTheSelectedRowAsAnEventLine_data();
+    void copyGivesTheSelectedRowAsAnEventLine();
+
+private:
+    ConfigFolder config;
+};
+
+void MainFormTest::captionTellsTheBuild() {
+    Window w;
+    const QString caption = QStringLiteral("Orvane - Event Log Viewer 1.07");
+    QCOMPARE(w.form.windowTitle(), sizeof(void*) == 8 ? caption + " (64-bit)" : caption);
+}
+
+void MainFormTest::windowSettingsInAndOut_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QString>("saved"); // MainWidth MainHeight MainMax after closing
+
+    QTest::newRow("empty store: design size") << QByteArray() << QSize(640, 480) << "640 480 0";
+    QTest::newRow("stored size") << QByteArray("MainWidth=900\nMainHeight=700\n") << QSize(900, 700)
+                                 << "900 700 0";
+    QTest::newRow("0 or less ignored per dimension")
+        << QByteArray("MainWidth=0\nMainHeight=700\n") << QSize(640, 700) << "640 700 0";
+    QTest::newRow("negative ignored") << QByteArray("MainWidth=800\nMainHeight=-5\n")
+                                      << QSize(800, 480) << "800 480 0";
+    QTest::newRow("below the minimum gives the minimum")
+        << QByteArray("MainWidth=300\nMainHeight=200\n") << QSize(640, 480) << "640 480 0";
+    QTest::newRow("unreadable text") << QByteArray("MainWidth=wide\nMainMax=yes\n") << QSize(640, 480)
+                                     << "640 480 0";
+}
+
+void MainFormTest::windowSettingsInAndOut() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QSize, shown);
+    QFETCH(QString, saved);
+
+    config.write(stored);
+    Window w;
+    w.showExposed();
+    QCOMPARE(w.form.size(), shown);
+    QVERIFY(!w.form.isMaximized());
+    // Centred but for the frame, which the window system adds.
+    const QPoint centre = w.form.screen()->availableGeometry().center();
+    QVERIFY2((w.form.frameGeometry().center() - centre).manhattanLength() <= 8, "opens centred");
+
+    w.form.close();
+    const QVariantMap values = config.values();
+    QCOMPARE(QStringList({values["MainWidth"].toString(), values["MainHeight"].toString(),
+                          values["MainMax"].toString()})
+                 .join(' '),
+             saved);
+}
+
+void MainFormTest::maximisedRestoresItsNormalSize() {
+    config.write("MainWidth=900\nMainHeight=700\nMainMax=1\n");
+    {
+        Window w;
+        w.showExposed();
+        QVERIFY(w.form.isMaximized());
+        // The maximised size is never recorded.
+        w.form.close();
+        QCOMPARE(config.values()["MainWidth"].toString(), "900");
+        QCOMPARE(config.values()["MainHeight"].toString(), "700");
+        QCOMPARE(config.values()["MainMax"].toString(), "1");
+    }
+    Window w;
+    w.showExposed();
+    QVERIFY(w.form.isMaximized());
+    w.form.showNormal();
+    QTRY_COMPARE(w.form.size(), QSize(900, 700));
+    w.form.close();
+    QCOMPARE(config.values()["MainMax"].toString(), "0");
+}
+
+void MainFormTest::statusFollowsRebuildsAndSelection() {
+    Window w;
+    w.showExposed();
+    QCOMPARE(w.status(), QStringList({"", "", ""}));
+
+    w.load(Lines, 2);
+    QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  1 of 3", "Unfiltered"}));
+    QCOMPARE(w.form.EView->selectedRow(), 0);
+
+    QTest::keyClick(w.form.EView, Qt::Key_End);
+    QCOMPARE(w.status()[1], "Line:  3 of 3");
+    QTest::keyClick(w.form.EView, Qt::Key_Up);
+    QCOMPARE(w.status()[1], "Line:  2 of 3");
+
+    // A later failed load counted files: the next update shows its count.
+    w.loaded.LoadedFileCount = 7;
+    QTest::keyClick(w.form.EView, Qt::Key_Home);
+    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 3", "Unfiltered"}));
+
+    FilterSettings settings;
+    settings.IncludeList = QStringList{"logged"};
+    ApplyFilters(w.form.table(), settings);
+    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 1", "Filtered"}));
+    settings.IncludeList = QStringList{"nowhere"};
+    ApplyFilters(w.form.table(), settings);
+    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  0 of 0", "Filtered"}));
+
+    w.form.RemoveFiltersBtn->click();
+    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 3", "Unfiltered"}));
+
+    // Ten million rows cost the view nothing per row.
+    w.load(QString(), 1);
+    w.form.setRowCount(10'000'000);
+    w.form.selectRow(9'999'999);
+    QCOMPARE(w.status()[1], "Line:  10000000 of 10000000");
+}
+
+void MainFormTest::removeFiltersBeforeAnyLoad() {
+    Window w;
+    w.showExposed();
+    w.form.RemoveFiltersBtn->click();
+    QCOMPARE(w.status(), QStringList({"Files:  0", "Line:  0 of 0", "Unfiltered"}));
+    QCOMPARE(w.form.EView->rowCount(), 0);
+}
+
+void MainFormTest::exportThroughTheDialog() {
+    QTemporaryDir dir;
+    Window w;
+    w.showExposed();
+    w.load(Lines, 1);
+
+    // A name without an extension gets ".txt".
+    QStringList filters;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        saveAs(dialog, dir.filePath("events"));
+    });
+    w.form.ExportBtn->click();
+    QCOMPARE(filters, QStringList({"Text files (*.txt)", "All files (*.*)"}));
+    const QString file = dir.filePath("events.txt");
+    QCOMPARE(contentOf(file), QByteArray("2026-11-03 14:22:07|Login|Player \"Ann\" logged in\r\n"
+                                         "short||\r\n"
+                                         "2026-11-03 14:22:09|Table|a|b\r\n"));
+
+    // The next export offers the last name; cancelling touches nothing.
+    QString offered;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        offered = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    w.form.ExportBtn->click();
+    QCOMPARE(offered, file);
+    QVERIFY(contentOf(file).startsWith("2026-11-03 14:22:07|Login"));
+
+    // Replacing it asks first; the filtered rows replace the old content.
+    FilterSettings settings;
+    settings.IncludeList = QStringList{"a|b"};
+    ApplyFilters(w.form.table(), settings);
+    bool asked = false;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        whenModal<QMessageBox>([&](QMessageBox* prompt) {
+            asked = true;
+            prompt->button(QMessageBox::Yes)->click();
+        });
+        saveAs(dialog, file);
+    });
+    w.form.ExportBtn->click();
+    QVERIFY(asked);
+    QCOMPARE(contentOf(file), QByteArray("2026-11-03 14:22:09|Table|a|b\r\n"));
+}
+
+void MainFormTest::failedExportIsShownAndChangesNothing() {
+    QTemporaryDir dir;
+    Window w;
+    w.showExposed();
+    w.load(Lines, 1);
+    QTest::keyClick(w.form.EView, Qt::Key_Down);
+    const QStringList status = w.status();
+
+    const QString target = dir.filePath("missing/events.txt");
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        saveAs(dialog, target);
+    });
+    // The error box follows once the file dialog is gone.
+    std::shared_ptr<Box> box = answerErrorBox();
+    w.form.ExportBtn->click();
+
+    QCOMPARE(box->title, "tallyglass");
+    QVERIFY2(box->text.startsWith("Cannot create file \"" + target + "\". "), qPrintable(box->text));
+    QVERIFY(w.form.isVisible());
+    QCOMPARE(w.form.EView->rowCount(), 3);
+    QCOMPARE(w.form.EView->selectedRow(), 1);
+    QCOMPARE(w.status(), status);
+    QVERIFY(!QFile::exists(target));
+}
+
+void MainFormTest::guardShowsEveryKindOfError_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("platform error") << 0 << "Cannot open file \"x\". Gone";
+    QTest::newRow("out of memory") << 1 << "Out of memory";
+    QTest::newRow("other exception") << 2 << "broken";
+}
+
+void MainFormTest::guardShowsEveryKindOfError() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    Window w;
+    w.showExposed();
+    std::shared_ptr<Box> box = answerErrorBox();
+    runGuarded(&w.form, [&] {
+        if (kind == 0)
+            throw PlatformError(text);
+        if (kind == 1)
+            throw std::bad_alloc();
+        throw std::runtime_error(text.toStdString());
+    });
+    QCOMPARE(box->title, "tallyglass");
+    QCOMPARE(box->text, text);
+}
+
+void MainFormTest::copyGivesTheSelectedRowAsAnEventLine_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("event line") << 0 << "2026-11-03 14:22:07|Login|Player \"Ann\" logged in";
+    QTest::newRow("short line gets its bars") << 1 << "short||";
+    QTest::newRow("bar in the description kept") << 2 << "2026-11-03 14:22:09|Table|a|b";
+}
+
+void MainFormTest::copyGivesTheSelectedRowAsAnEventLine() {
+    QFETCH(int, row);
+    QFETCH(QString, copied);
+    Window w;
+    w.showExposed();
+    w.load(Lines, 1);
+    QGuiApplication::clipboard()->setText("before");
+    w.form.EView->selectRow(row);
+    w.form.EView->setFocus();
+    QTest::keyClick(w.form.EView, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+}
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"

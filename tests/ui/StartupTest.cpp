@@ -1,0 +1,98 @@
+// Start-up: the main window reads its settings as it is made, and the paths
+// named on the command line open as a local selection would.
+#include "app/Startup.h"
+#include "tests/settings/SettingsFixture.h"
+#include "tests/support/ModalDialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString errorOf(const std::function<void()>& action) {
+    QString text;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        text = box->windowTitle() + ": " + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    action();
+    return text;
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        initializeApplication();
+        writeFile(logs.filePath("month/EventLog2026-11-02.txt"), "2026-11-02 00:00:01|Login|b\r\n");
+        writeFile(logs.filePath("month/eventlog2026-11-01.txt"), "2026-11-01 00:00:01|Login|a\r\n");
+        writeFile(logs.filePath("month/notes.txt"), "not a log\r\n");
+        writeFile(logs.filePath("other/EventLog2026-10-31.txt"), "2026-10-31 23:59:59|Table|z\r\n");
+        QDir().mkpath(logs.filePath("empty"));
+    }
+    void init() { config.clear(); }
+
+    void mainWindowReadsItsSettingsWhenMade();
+    void pathsOpenInListOrder();
+    void failuresAreShownAndLeaveTheWindowEmpty_data();
+    void failuresAreShownAndLeaveTheWindowEmpty();
+
+private:
+    ConfigFolder config;
+    QTemporaryDir logs;
+};
+
+void StartupTest::mainWindowReadsItsSettingsWhenMade() {
+    config.write("MainWidth=800\nMainHeight=600\n");
+    Startup program;
+    QCOMPARE(program.mainForm().size(), QSize(800, 600));
+    QVERIFY(!program.mainForm().isVisible());
+    QCOMPARE(program.mainForm().table().FilterActive, false);
+}
+
+void StartupTest::pathsOpenInListOrder() {
+    Startup program;
+    // Files of a folder and a file named alone, sorted as the list sorts,
+    // letter case ignored.
+    program.openPaths({logs.filePath("month"), logs.filePath("other/EventLog2026-10-31.txt")});
+    const EventTable& table = program.mainForm().table();
+    QCOMPARE(table.EventLines.toStringList(),
+             QStringList({"2026-10-31 23:59:59|Table|z", "2026-11-01 00:00:01|Login|a",
+                          "2026-11-02 00:00:01|Login|b"}));
+    QCOMPARE(program.mainForm().EView->rowCount(), 3);
+    QCOMPARE(program.mainForm().EView->selectedRow(), 0);
+}
+
+void StartupTest::failuresAreShownAndLeaveTheWindowEmpty_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no event log in the folder") << QStringList{logs.filePath("empty")}
+                                                << "tallyglass: No files selected";
+    const QString missing = logs.filePath("month/EventLog2026-11-09.txt");
+    QTest::newRow("a file that cannot be opened")
+        << QStringList{logs.filePath("month"), missing}
+        << "tallyglass: Cannot open file \"" + missing + "\". No such file or directory";
+}
+
+void StartupTest::failuresAreShownAndLeaveTheWindowEmpty() {
+    QFETCH(QStringList, paths);
+    QFETCH(QString, error);
+    Startup program;
+    QCOMPARE(errorOf([&] { program.openPaths(paths); }), error);
+    QCOMPARE(program.mainForm().table().EventLines.count(), 0);
+    QCOMPARE(program.mainForm().EView->rowCount(), 0);
+}
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"

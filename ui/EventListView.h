@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QHeaderView;
+
+// One row as the list asks its owner for it: the first column's text as the
+// caption, the others as sub-items.
+struct ListItem {
+    int Index = 0;
+    QString Caption;
+    QStringList SubItems;
+};
+
+// A list in report style that holds nothing per row: it draws the rows in
+// sight and asks for their text as it draws them, so ten million rows cost
+// what ten do. It scrolls by whole rows, which lets any row count fit its
+// scroll bar. At most one row is selected, and the selection stays
+// highlighted while the list has no focus.
+class EventListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using DataHandler = std::function<void(ListItem&)>;
+
+    explicit EventListView(QWidget* parent = nullptr);
+
+    // Column captions and widths; the last column takes the remaining width.
+    void setColumns(const QStringList& captions, const QList<int>& widths);
+    void setDataHandler(DataHandler handler);
+
+    // Also clears a selection beyond the new count.
+    void setRowCount(int count);
+    int rowCount() const { return rowCount_; }
+
+    // -1 when no row is selected.
+    int selectedRow() const { return selected_; }
+    void selectRow(int row);
+    // Scrolls so that row is shown whole.
+    void makeVisible(int row);
+
+    int topRow() const;
+    // Rows shown whole in the viewport; at least one.
+    int pageRowCount() const;
+    int rowHeight() const;
+    // -1 below the last row.
+    int rowAt(int y) const;
+
+    QHeaderView* header() const { return header_; }
+
+signals:
+    // The selected row changed, by the user or by selectRow.
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Selects row, scrolls to it and tells.
+    void moveTo(int row);
+    void updateGeometries();
+    void updateScrollBars();
+    QString fitted(const QString& text, int width) const;
+
+    QHeaderView* header_;
+    DataHandler data_;
+    int rowCount_ = 0;
+    int selected_ = -1;
+};

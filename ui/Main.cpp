@@ -1,0 +1,257 @@
+#include "ui/Main.h"
+
+#include "events/EventExport.h"
+#include "ui/HandlerGuard.h"
+#include "ui/WindowFonts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Sizes as the form is designed, in pixels at 96 dots per inch; the
+// platform scales them on denser screens.
+constexpr QSize DesignClientSize(624, 442);
+constexpr QSize MinimumSize(640, 480);
+constexpr int TopPanelHeight = 41;
+constexpr QSize ButtonPanelSize(489, 41);
+constexpr QSize ButtonSize(106, 25);
+constexpr int StatusPanelWidths[] = {75, 175, 75};
+
+QPushButton* addButton(QWidget* panel, const char* name, const QString& caption, int left) {
+    auto* button = new QPushButton(caption, panel);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(QRect(QPoint(left, 8), ButtonSize));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
+    : QMainWindow(parent)
+    , loaded_(loaded) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(DesignCaption);
+    setFont(windowFont());
+    setMinimumSize(MinimumSize);
+    resize(DesignClientSize);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QWidget(client);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    TopPanel->setFixedHeight(TopPanelHeight);
+    TopPanel->installEventFilter(this);
+    layout->addWidget(TopPanel);
+
+    ButtonPanel = new QWidget(TopPanel);
+    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    ButtonPanel->setGeometry(QRect(QPoint(67, 0), ButtonPanelSize));
+    // Created in tab order.
+    SelectFilesBtn = addButton(ButtonPanel, "SelectFilesBtn", QStringLiteral("Select Files"), 11);
+    SetFiltersBtn = addButton(ButtonPanel, "SetFiltersBtn", QStringLiteral("Set Filters"), 131);
+    RemoveFiltersBtn =
+        addButton(ButtonPanel, "RemoveFiltersBtn", QStringLiteral("Remove Filters"), 251);
+    ExportBtn = addButton(ButtonPanel, "ExportBtn", QStringLiteral("Export"), 371);
+
+    EView = new EventListView(client);
+    EView->setObjectName(QStringLiteral("EView"));
+    EView->setFont(listFont());
+    EView->setColumns({QStringLiteral("Time"), QStringLiteral("Type"), QStringLiteral("Description")},
+                      {150, 100});
+    EView->setDataHandler([this](ListItem& item) { EViewData(item); });
+    layout->addWidget(EView);
+    setCentralWidget(client);
+
+    auto* copy = new QAction(QStringLiteral("Copy"), EView);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    EView->addAction(copy);
+    EView->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFixedWidth(StatusPanelWidths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar1->addWidget(panel);
+        statusPanels_[i] = panel;
+    }
+    setStatusBar(StatusBar1);
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog1->setNameFilters(
+        {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+
+    connect(RemoveFiltersBtn, &QPushButton::clicked, this,
+            guarded(this, &TMainForm::RemoveFiltersBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this, guarded(this, &TMainForm::ExportBtnClick));
+    connect(EView, &EventListView::selectionChanged, this,
+            guarded(this, &TMainForm::EViewSelectItem));
+    connect(copy, &QAction::triggered, this, guarded(this, &TMainForm::copySelectedRow));
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+    // The event table was made with the window; its lists start empty.
+    runGuarded(this, [this] { LoadWindowSettings(); });
+    table_.FilterActive = false;
+    if constexpr (sizeof(void*) == 8)
+        setWindowTitle(windowTitle() + QStringLiteral(" (64-bit)"));
+}
+
+void TMainForm::LoadWindowSettings() {
+    window_ = {width(), height(), false};
+    try {
+        ::LoadWindowSettings(window_);
+    } catch (...) {
+        applyWindowSettings(); // what was read before the bad value
+        throw;
+    }
+    applyWindowSettings();
+}
+
+// The window opens centred at its normal size, then maximised if it was.
+void TMainForm::applyWindowSettings() {
+    resize(window_.SavedWidth, window_.SavedHeight);
+    // A hidden window hears of its size only when shown; the size kept is
+    // the one the minimum allowed.
+    FormResize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect normal = rect();
+        normal.moveCenter(screen->availableGeometry().center());
+        move(normal.topLeft());
+    }
+    if (window_.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::SaveWindowSettings() {
+    window_.Maximized = isMaximized();
+    ::SaveWindowSettings(window_, *this);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::FormResize() {
+    if (isMaximized())
+        return;
+    window_.SavedWidth = width();
+    window_.SavedHeight = height();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // The window always closes.
+    runGuarded(this, [this] { SaveWindowSettings(); });
+    event->accept();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TopPanel && event->type() == QEvent::Resize)
+        TopPanelResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::TopPanelResize() {
+    ButtonPanel->move((TopPanel->width() - ButtonPanel->width()) / 2, 0);
+}
+
+void TMainForm::showLoadedEvents() {
+    table_.HandOver(loaded_.LoadedLines);
+    table_.ShowAllEvents();
+}
+
+void TMainForm::RemoveFiltersBtnClick() {
+    table_.ShowAllEvents();
+}
+
+void TMainForm::ExportBtnClick() {
+    if (!lastExportName_.isEmpty())
+        SaveDialog1->selectFile(lastExportName_);
+    if (SaveDialog1->exec() != QDialog::Accepted)
+        return;
+    lastExportName_ = SaveDialog1->selectedFiles().value(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    exportEvents(table_, lastExportName_);
+}
+
+void TMainForm::EViewData(ListItem& Item) const {
+    const EventRow row = table_.row(Item.Index);
+    Item.Caption = row.Time;
+    Item.SubItems = {row.Type, row.Description};
+}
+
+void TMainForm::EViewSelectItem() {
+    UpdateStatusBar();
+}
+
+void TMainForm::copySelectedRow() {
+    const int row = EView->selectedRow();
+    if (row < 0)
+        return;
+    const EventRow event = table_.row(row);
+    QGuiApplication::clipboard()->setText(event.Time + u'|' + event.Type + u'|' +
+                                          event.Description);
+}
+
+void TMainForm::setRowCount(int count) {
+    EView->setRowCount(count);
+}
+
+int TMainForm::rowCount() const {
+    return EView->rowCount();
+}
+
+void TMainForm::repaint() {
+    EView->viewport()->update();
+}
+
+void TMainForm::selectRow(int row) {
+    EView->selectRow(row);
+}
+
+void TMainForm::makeVisible(int row) {
+    EView->makeVisible(row);
+}
+
+void TMainForm::UpdateStatusBar() {
+    statusPanels_[0]->setText(QStringLiteral("Files:  %1").arg(loaded_.LoadedFileCount));
+    statusPanels_[1]->setText(QStringLiteral("Line:  %1 of %2")
+                                  .arg(EView->selectedRow() + 1)
+                                  .arg(EView->rowCount()));
+    statusPanels_[2]->setText(table_.FilterActive ? QStringLiteral("Filtered")
+                                                  : QStringLiteral("Unfiltered"));
+}
+
+void TMainForm::showError(const QString& message) {
+    showErrorBox(this, message);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "events/EventTable.h"
+#include "settings/SettingsUi.h"
+#include "settings/WindowSettings.h"
+#include "sources/LoadedEvents.h"
+#include "ui/EventListView.h"
+
+#include <QMainWindow>
+
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+
+// The main window: the four commands, the list of the rows shown and a
+// three-panel status bar. It owns the event table and shows what the file
+// selection delivers in `loaded`.
+class TMainForm : public QMainWindow, public EventTableView, public SettingsUi {
+    Q_OBJECT
+public:
+    static inline const QString DesignCaption = QStringLiteral("Orvane - Event Log Viewer 1.07");
+
+    explicit TMainForm(const LoadedEvents& loaded, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QWidget* TopPanel;
+    QStatusBar* StatusBar1;
+    EventListView* EView;
+    QFileDialog* SaveDialog1;
+    QWidget* ButtonPanel;
+    QPushButton* SelectFilesBtn;
+    QPushButton* SetFiltersBtn;
+    QPushButton* RemoveFiltersBtn;
+    QPushButton* ExportBtn;
+
+    EventTable& table() { return table_; }
+    const WindowSettings& windowSettings() const { return window_; }
+
+    // The event table takes the loaded lines and shows them.
+    void showLoadedEvents();
+
+    void RemoveFiltersBtnClick();
+    void ExportBtnClick();
+    void EViewData(ListItem& Item) const;
+    void EViewSelectItem();
+    // Copies the selected row as an event line.
+    void copySelectedRow();
+
+    // EventTableView
+    void setRowCount(int count) override;
+    int rowCount() const override;
+    void repaint() override;
+    void selectRow(int row) override;
+    void makeVisible(int row) override;
+    void UpdateStatusBar() override;
+
+    // SettingsUi
+    void showError(const QString& message) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+    void FormResize();
+    void TopPanelResize();
+    void applyWindowSettings();
+
+    const LoadedEvents& loaded_;
+    EventTable table_{*this};
+    WindowSettings window_;
+    QLabel* statusPanels_[3];
+    QString lastExportName_;
+};
