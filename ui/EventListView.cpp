@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int CellPadding = 6;
+// Room before a cell's text and after it.
+constexpr int LeadingSpace = 6;
+constexpr int TrailingSpace = 2;
 
 } // namespace
 
@@ -164,10 +166,10 @@ void EventListView::paintEvent(QPaintEvent*) {
             if (text.isEmpty())
                 continue;
             const int x = header_->sectionViewportPosition(column);
-            const int cellWidth = header_->sectionSize(column) - 2 * CellPadding;
+            const int cellWidth = header_->sectionSize(column) - LeadingSpace - TrailingSpace;
             if (cellWidth <= 0 || x > viewport()->width())
                 continue;
-            const QRect cell(x + CellPadding, rowRect.top(), cellWidth, height);
+            const QRect cell(x + LeadingSpace, rowRect.top(), cellWidth, height);
             painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              fitted(text, cellWidth));
         }
