@@ -70,6 +70,14 @@ void EventListView::selectRow(int row) {
         return;
     selected_ = row;
     viewport()->update();
+    // Screen readers read the selected row from the description.
+    ListItem item;
+    if (row >= 0 && data_) {
+        item.Index = row;
+        data_(item);
+    }
+    item.SubItems.prepend(item.Caption);
+    setAccessibleDescription(item.SubItems.join(u' ').trimmed());
     emit selectionChanged();
 }
 

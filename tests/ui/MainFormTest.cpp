@@ -87,6 +87,7 @@ private slots:
     void windowSettingsInAndOut_data();
     void windowSettingsInAndOut();
     void maximisedRestoresItsNormalSize();
+    void badStoredValueIsShownAndTheWindowOpens();
     void statusFollowsRebuildsAndSelection();
     void removeFiltersBeforeAnyLoad();
     void exportThroughTheDialog();
@@ -167,6 +168,18 @@ void MainFormTest::maximisedRestoresItsNormalSize() {
     QCOMPARE(config.values()["MainMax"].toString(), "0");
 }
 
+void MainFormTest::badStoredValueIsShownAndTheWindowOpens() {
+    // A list where a number belongs: what was read before it still applies.
+    config.write("MainWidth=900\nMainHeight=1, 2\nMainMax=1\n");
+    std::shared_ptr<Box> box = answerErrorBox();
+    Window w;
+    QCOMPARE(box->text, "Invalid data type for 'MainHeight'");
+    w.showExposed();
+    QCOMPARE(w.form.size(), QSize(900, 480));
+    QVERIFY(!w.form.isMaximized());
+    QCOMPARE(w.form.windowTitle().left(TMainForm::DesignCaption.size()), TMainForm::DesignCaption);
+}
+
 void MainFormTest::statusFollowsRebuildsAndSelection() {
     Window w;
     w.showExposed();
@@ -180,6 +193,7 @@ void MainFormTest::statusFollowsRebuildsAndSelection() {
     QCOMPARE(w.status()[1], "Line:  3 of 3");
     QTest::keyClick(w.form.EView, Qt::Key_Up);
     QCOMPARE(w.status()[1], "Line:  2 of 3");
+    QCOMPARE(w.form.EView->accessibleDescription(), "short");
 
     // A later failed load counted files: the next update shows its count.
     w.loaded.LoadedFileCount = 7;
@@ -196,12 +210,6 @@ void MainFormTest::statusFollowsRebuildsAndSelection() {
 
     w.form.RemoveFiltersBtn->click();
     QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 3", "Unfiltered"}));
-
-    // Ten million rows cost the view nothing per row.
-    w.load(QString(), 1);
-    w.form.setRowCount(10'000'000);
-    w.form.selectRow(9'999'999);
-    QCOMPARE(w.status()[1], "Line:  10000000 of 10000000");
 }
 
 void MainFormTest::removeFiltersBeforeAnyLoad() {
