@@ -34,7 +34,13 @@ bool asksForTextOnly(int argc, char** argv) {
 }
 
 Startup::Startup()
-    : MainForm(std::make_unique<TMainForm>(loaded_)) {}
+    : MainForm(std::make_unique<TMainForm>(loaded_))
+    , FileSelectForm(std::make_unique<TFileSelectForm>(loaded_, MainForm.get()))
+    // The filter dialog comes third, after the file selection dialog.
+    , FilterForm(std::make_unique<TFilterForm>(MainForm.get())) {
+    MainForm->FileSelectForm = FileSelectForm.get();
+    MainForm->FilterForm = FilterForm.get();
+}
 
 void Startup::openPaths(const QStringList& paths) {
     runGuarded(MainForm.get(), [&] {

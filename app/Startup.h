@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sources/LoadedEvents.h"
+#include "ui/FileSelect.h"
+#include "ui/Filters.h"
 #include "ui/Main.h"
 
 #include <QStringList>
@@ -25,6 +27,9 @@ public:
 private:
     LoadedEvents loaded_;
     std::unique_ptr<TMainForm> MainForm;
+    std::unique_ptr<TFileSelectForm> FileSelectForm;
+    // The filter dialog comes third, after the file selection dialog.
+    std::unique_ptr<TFilterForm> FilterForm;
 };
 
 // The application's name, which titles its error boxes, and version.

@@ -44,6 +44,8 @@ using Clock = std::chrono::steady_clock;
 // What one transfer gathers, and when a byte last moved either way.
 struct Transfer {
     QByteArray* body = nullptr;
+    LoadProgress* progress = nullptr;
+    bool cancelled = false;
     QList<QByteArray> setCookies;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t sent = 0;
@@ -55,6 +57,7 @@ size_t collectBody(char* data, size_t size, size_t count, void* transfer) {
     auto* t = static_cast<Transfer*>(transfer);
     t->lastActivity = Clock::now();
     t->body->append(data, qsizetype(size * count));
+    t->progress->addBytes(qint64(size * count));
     return size * count;
 }
 
@@ -71,9 +74,15 @@ size_t collectHeader(char* data, size_t size, size_t count, void* transfer) {
     return size * count;
 }
 
-// Fails a transfer on which nothing has moved for the idle time-out.
+// Ends a transfer that was cancelled, or on which nothing has moved for the
+// idle time-out. Also called while nothing arrives, so a server that trickles
+// its answer is cancelled within a second.
 int watchIdle(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
     auto* t = static_cast<Transfer*>(transfer);
+    if (t->progress->cancelled()) {
+        t->cancelled = true;
+        return 1;
+    }
     const Clock::time_point now = Clock::now();
     if (uploaded != t->sent) {
         t->sent = uploaded;
@@ -148,7 +157,8 @@ HttpClient::HttpClient(CertificateTrust& trust, TrustQuestion askTrust, HttpOpti
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::Post(const QString& url, const QStringList& fields) {
+HttpResponse HttpClient::Post(const QString& url, const QStringList& fields,
+                              LoadProgress& progress) {
     Target target;
     target.url.reset(curl_url());
     const QByteArray urlText = url.toUtf8();
@@ -175,18 +185,18 @@ HttpResponse HttpClient::Post(const QString& url, const QStringList& fields) {
 
     const QByteArray body = encodeFormBody(fields);
     if (!target.https)
-        return finish(perform(target, body, nullptr));
+        return finish(perform(target, body, nullptr, progress));
 
     HttpTrustStore store(trust_);
     const QString place = HttpTrustStore::placeOf(target.host, target.port);
     bool changed = false;
     if (const auto entry = store.find(place)) {
-        Attempt pinned = perform(target, body, &*entry);
+        Attempt pinned = perform(target, body, &*entry, progress);
         if (!pinned.certificateChanged())
             return finish(std::move(pinned));
         changed = true;
     }
-    Attempt verified = perform(target, body, nullptr);
+    Attempt verified = perform(target, body, nullptr, progress);
     if (verified.code != CURLE_PEER_FAILED_VERIFICATION) {
         if (changed && verified.code == CURLE_OK)
             store.forget(place); // the server now has a certificate the system trusts
@@ -200,11 +210,12 @@ HttpResponse HttpClient::Post(const QString& url, const QStringList& fields) {
         throw HttpError(QStringLiteral("certificate not trusted: ") + verified.error);
     store.trust(place, certificate);
     const HttpTrustStore::Entry entry{certificate.sha256Fingerprint, certificate.publicKeyPin};
-    return finish(perform(target, body, &entry));
+    return finish(perform(target, body, &entry, progress));
 }
 
 HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& body,
-                                        const HttpTrustStore::Entry* pinned) {
+                                        const HttpTrustStore::Entry* pinned,
+                                        LoadProgress& progress) {
     Attempt attempt;
     Easy easy(curl_easy_init());
     CURL* h = easy.get();
@@ -243,6 +254,7 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     char error[CURL_ERROR_SIZE] = {};
     Transfer transfer;
     transfer.body = &attempt.response.body;
+    transfer.progress = &progress;
     transfer.idleTimeout = options_.idleTimeout;
     CertificateCheck check{h, pinned ? pinned->sha256Fingerprint : QString(), false};
 
@@ -290,6 +302,8 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     }
 
     attempt.code = curl_easy_perform(h);
+    if (transfer.cancelled)
+        throw LoadCancelled();
     attempt.certificateMismatch = check.mismatch;
     attempt.error =
         transfer.idleExpired

@@ -4,6 +4,7 @@
 #include "sources/CertificateTrust.h"
 #include "sources/HttpCertificate.h"
 #include "sources/HttpTrustStore.h"
+#include "sources/LoadProgress.h"
 
 #include <QByteArray>
 #include <QNetworkCookieJar>
@@ -49,15 +50,18 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Posts the form fields ("name=value") to url; throws HttpError.
-    HttpResponse Post(const QString& url, const QStringList& fields);
+    // Posts the form fields ("name=value") to url; throws HttpError, or
+    // LoadCancelled when progress tells so. The bytes of the answer's body
+    // are counted in progress as they arrive.
+    HttpResponse Post(const QString& url, const QStringList& fields,
+                      LoadProgress& progress = LoadProgress::none());
 
 private:
     struct Target;
     struct Attempt;
 
     Attempt perform(const Target& target, const QByteArray& body,
-                    const HttpTrustStore::Entry* pinned);
+                    const HttpTrustStore::Entry* pinned, LoadProgress& progress);
     HttpCertificate probe(const Target& target);
     HttpResponse finish(Attempt&& attempt);
 

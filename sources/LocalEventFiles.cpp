@@ -17,7 +17,8 @@
 namespace {
 
 // Reads files on every core and hands each one's lines back in file order.
-// After the first file that fails, no later file is started.
+// After the first file that fails, and once the load is cancelled, no later
+// file is started; a file not started has neither lines nor an error.
 class ParallelFileReader {
 public:
     struct Result {
@@ -25,8 +26,9 @@ public:
         std::optional<PlatformError> error;
     };
 
-    explicit ParallelFileReader(const QStringList& paths)
+    ParallelFileReader(const QStringList& paths, LoadProgress& progress)
         : paths_(paths)
+        , progress_(progress)
         , results_(paths.size()) {}
 
     std::vector<Result> run() {
@@ -43,12 +45,14 @@ private:
     void work() {
         for (;;) {
             const int i = next_.fetch_add(1);
-            if (i >= int(paths_.size()) || i > firstFailure_.load())
+            if (i >= int(paths_.size()) || i > firstFailure_.load() || progress_.cancelled())
                 return;
             Result& result = results_[std::size_t(i)];
+            progress_.reading(QFileInfo(paths_[i]).fileName(), i, int(paths_.size()));
             try {
                 TStringList2 list;
                 list.LoadFromFile(paths_[i]);
+                progress_.addBytes(QFileInfo(paths_[i]).size());
                 result.lines = std::move(list);
             } catch (const PlatformError& e) {
                 result.error = e;
@@ -64,6 +68,7 @@ private:
     }
 
     const QStringList& paths_;
+    LoadProgress& progress_;
     std::vector<Result> results_;
     std::atomic<int> next_{0};
     std::atomic<int> firstFailure_{std::numeric_limits<int>::max()};
@@ -91,7 +96,7 @@ void LocalEventFiles::ListLogFolder(const QString& Folder) {
         ui_.addLocalFile(name);
 }
 
-bool LocalEventFiles::LoadLocalFiles() {
+bool LocalEventFiles::LoadLocalFiles(LoadProgress& progress) {
     loaded_.LoadedLines.clear();
     if (ui_.localSelectedCount() == 0) {
         ui_.showError(QStringLiteral("No files selected"));
@@ -102,15 +107,18 @@ bool LocalEventFiles::LoadLocalFiles() {
     for (int i = 0; i < ui_.localFileCount(); ++i)
         if (ui_.isLocalFileSelected(i))
             paths.append(folder + ui_.localFile(i));
-    loadFiles(paths, loaded_);
+    loadFiles(paths, loaded_, progress);
     return true;
 }
 
-void LocalEventFiles::loadFiles(const QStringList& paths, LoadedEvents& loaded) {
+void LocalEventFiles::loadFiles(const QStringList& paths, LoadedEvents& loaded,
+                                LoadProgress& progress) {
     loaded.LoadedFileCount = 0;
-    for (ParallelFileReader::Result& file : ParallelFileReader(paths).run()) {
+    for (ParallelFileReader::Result& file : ParallelFileReader(paths, progress).run()) {
         if (file.error)
             throw *file.error;
+        if (!file.lines)
+            throw LoadCancelled();
         loaded.LoadedLines.append(*file.lines);
         ++loaded.LoadedFileCount;
     }

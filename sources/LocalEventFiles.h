@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/LoadProgress.h"
 #include "sources/LoadedEvents.h"
 #include "sources/LocalFilesUi.h"
 
@@ -22,8 +23,9 @@ public:
     QString InitialLogFolder() const;
     void ListLogFolder(const QString& Folder);
     // False when nothing was selected. A file that cannot be read throws
-    // PlatformError; the lines of the files before it stay loaded.
-    bool LoadLocalFiles();
+    // PlatformError, a cancelled load LoadCancelled; the lines of the files
+    // before it stay loaded.
+    bool LoadLocalFiles(LoadProgress& progress = LoadProgress::none());
 
     // How the local list orders its names: by name, letter case ignored.
     static bool listsBefore(const QString& name, const QString& other);
@@ -34,8 +36,10 @@ public:
 
     // Reads the files, in order, appending their lines to LoadedLines and
     // counting them in LoadedFileCount, which starts at 0. A file that cannot
-    // be read throws PlatformError; the files before it stay loaded.
-    static void loadFiles(const QStringList& paths, LoadedEvents& loaded);
+    // be read throws PlatformError, a cancelled load LoadCancelled; the files
+    // before it stay loaded.
+    static void loadFiles(const QStringList& paths, LoadedEvents& loaded,
+                          LoadProgress& progress = LoadProgress::none());
 
 private:
     LocalFilesUi& ui_;

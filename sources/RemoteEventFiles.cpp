@@ -63,7 +63,7 @@ QString RemoteEventFiles::failureText(const LineList& response) const {
     return QStringLiteral("The server reported a failure (Result: %1)").arg(result);
 }
 
-void RemoteEventFiles::RemoteGetBtnClick() {
+void RemoteEventFiles::RemoteGetBtnClick(LoadProgress& progress) {
     ui_.clearRemoteFiles();
     ui_.setStatusText(QString());
     if (!CheckRemoteFields())
@@ -80,11 +80,17 @@ void RemoteEventFiles::RemoteGetBtnClick() {
     LineList response;
     QString failure;
     try {
-        const HttpResponse answer = HTTP1.Post(
-            url, {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + password});
+        progress.reading(QStringLiteral("the list of days"), 0, 1);
+        const HttpResponse answer =
+            HTTP1.Post(url, {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + password},
+                       progress);
         response = responseLines(answer.contentType, answer.body);
         if (responseValue(response, u"Result") != ResultOk)
             failure = failureText(response);
+    } catch (const LoadCancelled&) {
+        ui_.showNormalCursor();
+        ui_.setStatusText(QString());
+        throw;
     } catch (...) {
         failure = couldNotConnect(url);
     }
@@ -104,7 +110,7 @@ void RemoteEventFiles::RemoteGetBtnClick() {
     ui_.ShowSelectionCount();
 }
 
-bool RemoteEventFiles::LoadRemoteFiles() {
+bool RemoteEventFiles::LoadRemoteFiles(LoadProgress& progress) {
     loaded_.LoadedLines.clear();
     if (ui_.remoteSelectedCount() == 0) {
         ui_.showError(QStringLiteral("No files selected"));
@@ -118,19 +124,27 @@ bool RemoteEventFiles::LoadRemoteFiles() {
     ui_.showBusyCursor();
     QString error;
     loaded_.LoadedFileCount = 0;
+    const int selected = ui_.remoteSelectedCount();
     for (int i = 0; i < ui_.remoteFileCount(); ++i) {
         if (!ui_.isRemoteFileSelected(i))
             continue;
         const QString entry = ui_.remoteFile(i);
         ui_.setStatusText(QStringLiteral(" Retrieving ") + entry + QStringLiteral(" ..."));
+        progress.reading(entry, loaded_.LoadedFileCount, selected);
         const QString date = entry.mid(8, 10);
 
         LineList response;
         try {
-            const HttpResponse answer = HTTP1.Post(url, {QStringLiteral("Command=LogsEvent"),
-                                                         QStringLiteral("Password=") + password,
-                                                         QStringLiteral("Date=") + date});
+            const HttpResponse answer = HTTP1.Post(url,
+                                                   {QStringLiteral("Command=LogsEvent"),
+                                                    QStringLiteral("Password=") + password,
+                                                    QStringLiteral("Date=") + date},
+                                                   progress);
             response = responseLines(answer.contentType, answer.body);
+        } catch (const LoadCancelled&) {
+            ui_.showNormalCursor();
+            ui_.ShowSelectionCount();
+            throw;
         } catch (...) {
             error = couldNotConnect(url);
             break;

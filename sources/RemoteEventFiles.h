@@ -17,10 +17,12 @@ public:
     // False after showing the message of the first blank field.
     bool CheckRemoteFields();
     // Replaces the remote list by the days the server lists, or shows why not.
-    void RemoteGetBtnClick();
+    // Throws LoadCancelled when progress tells so, with the list left empty.
+    void RemoteGetBtnClick(LoadProgress& progress = LoadProgress::none());
     // True when every selected day was fetched into LoadedLines. The first
-    // failure ends the fetch; the days before it stay loaded and counted.
-    bool LoadRemoteFiles();
+    // failure ends the fetch, and so does a cancel, which throws
+    // LoadCancelled; the days before it stay loaded and counted.
+    bool LoadRemoteFiles(LoadProgress& progress = LoadProgress::none());
 
     // Lives as long as the dialog: it keeps the cookies between requests.
     HttpClient HTTP1;

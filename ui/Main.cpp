@@ -1,6 +1,9 @@
 #include "ui/Main.h"
 
 #include "events/EventExport.h"
+#include "events/EventFilter.h"
+#include "ui/Filters.h"
+#include "ui/FileSelect.h"
 #include "ui/HandlerGuard.h"
 #include "ui/WindowFonts.h"
 
@@ -103,6 +106,10 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     SaveDialog1->setNameFilters(
         {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
 
+    connect(SelectFilesBtn, &QPushButton::clicked, this,
+            guarded(this, &TMainForm::SelectFilesBtnClick));
+    connect(SetFiltersBtn, &QPushButton::clicked, this,
+            guarded(this, &TMainForm::SetFiltersBtnClick));
     connect(RemoveFiltersBtn, &QPushButton::clicked, this,
             guarded(this, &TMainForm::RemoveFiltersBtnClick));
     connect(ExportBtn, &QPushButton::clicked, this, guarded(this, &TMainForm::ExportBtnClick));
@@ -184,7 +191,20 @@ void TMainForm::TopPanelResize() {
 
 void TMainForm::showLoadedEvents() {
     table_.HandOver(loaded_.LoadedLines);
-    table_.ShowAllEvents();
+    if (table_.FilterActive)
+        ApplyFilters(table_, FilterForm->settings());
+    else
+        table_.ShowAllEvents();
+}
+
+void TMainForm::SelectFilesBtnClick() {
+    if (FileSelectForm->exec() == QDialog::Accepted)
+        showLoadedEvents();
+}
+
+void TMainForm::SetFiltersBtnClick() {
+    if (FilterForm->exec() == QDialog::Accepted)
+        ApplyFilters(table_, FilterForm->settings());
 }
 
 void TMainForm::RemoveFiltersBtnClick() {

@@ -12,6 +12,8 @@ class QFileDialog;
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class TFileSelectForm;
+class TFilterForm;
 
 // The main window: the four commands, the list of the rows shown and a
 // three-panel status bar. It owns the event table and shows what the file
@@ -34,12 +36,20 @@ public:
     QPushButton* RemoveFiltersBtn;
     QPushButton* ExportBtn;
 
+    // The file selection dialog, made after this window.
+    TFileSelectForm* FileSelectForm = nullptr;
+    // The filter dialog, made after this window; it holds the filter settings.
+    TFilterForm* FilterForm = nullptr;
+
     EventTable& table() { return table_; }
     const WindowSettings& windowSettings() const { return window_; }
 
-    // The event table takes the loaded lines and shows them.
+    // The event table takes the loaded lines and shows them, through the
+    // filters while they are active.
     void showLoadedEvents();
 
+    void SelectFilesBtnClick();
+    void SetFiltersBtnClick();
     void RemoveFiltersBtnClick();
     void ExportBtnClick();
     void EViewData(ListItem& Item) const;

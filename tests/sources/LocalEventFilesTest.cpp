@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +101,7 @@ private slots:
     void stopsAtFileThatCannotBeOpened();
     void refusesFileOf2GiB();
     void readsManyFilesInOrder();
+    void cancelKeepsTheFilesReadBefore();
 };
 
 void LocalEventFilesTest::decodesBytes_data() {
@@ -377,6 +379,39 @@ void LocalEventFilesTest::readsManyFilesInOrder() {
     QVERIFY(f.files.LoadLocalFiles());
     QCOMPARE(f.loaded.LoadedFileCount, 12);
     QCOMPARE(f.loaded.LoadedLines.toStringList(), expected);
+}
+
+void LocalEventFilesTest::cancelKeepsTheFilesReadBefore() {
+    // Cancels once the third file starts; the reports come from every reader.
+    class CancelAtThird : public LoadProgress {
+    public:
+        std::atomic<qint64> bytes{0};
+        std::atomic<bool> cancel{false};
+        void reading(const QString&, int index, int count) override {
+            QCOMPARE(count, 5);
+            if (index == 2)
+                cancel = true;
+        }
+        void addBytes(qint64 n) override { bytes += n; }
+        bool cancelled() const override { return cancel; }
+    } progress;
+
+    Fixture f;
+    for (int day = 1; day <= 5; ++day)
+        writeFile(f.dir.path() + QStringLiteral("/EventLog2026-11-0%1.txt").arg(day),
+                  QByteArray("day ") + QByteArray::number(day) + "\r\n");
+    f.files.ListLogFolder(f.dir.path());
+    f.page.select(f.page.names);
+    QVERIFY_THROWS_EXCEPTION(LoadCancelled, f.files.LoadLocalFiles(progress));
+    // Files started before the cancel are read to the end and kept, in
+    // order; a reader that took the next file at that moment may finish it.
+    const QStringList lines = f.loaded.LoadedLines.toStringList();
+    QCOMPARE(f.loaded.LoadedFileCount, lines.size());
+    QVERIFY(lines.size() >= 2 && lines.size() < 5);
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines[i], QStringLiteral("day %1").arg(i + 1));
+    QVERIFY(progress.bytes >= 2 * 7);
+    QVERIFY(f.page.errors.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LocalEventFilesTest)

@@ -5,20 +5,28 @@
 #include <QTimer>
 #include <functional>
 
-// Answers the next modal dialog of type Dialog from inside the event loop
-// that shows it. Gives up after a few seconds, so a dialog that never comes
-// fails the test that waited for it instead of hanging it.
-template <class Dialog> void whenModal(std::function<void(Dialog*)> answer) {
+// Answers a window as soon as find() gives it, from inside the event loop
+// that is running then (a modal dialog's, or a load's). Gives up after a few
+// seconds, so a window that never comes fails the test that waited for it
+// instead of hanging it.
+template <class Window>
+void whenShown(std::function<Window*()> find, std::function<void(Window*)> answer) {
     auto* timer = new QTimer(qApp);
     const QDeadlineTimer deadline(5000);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && !deadline.hasExpired())
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, find, answer] {
+        Window* window = find();
+        if (!window && !deadline.hasExpired())
             return;
         timer->stop();
         timer->deleteLater();
-        if (dialog)
-            answer(dialog);
+        if (window)
+            answer(window);
     });
     timer->start(10);
+}
+
+// Answers the next modal dialog of type Dialog.
+template <class Dialog> void whenModal(std::function<void(Dialog*)> answer) {
+    whenShown<Dialog>([] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
+                      std::move(answer));
 }
