@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "sources/LocalEventFiles.h"
+#include "ui/BackgroundLoad.h"
 #include "ui/HandlerGuard.h"
 
 #include <QApplication>
@@ -50,12 +51,16 @@ void Startup::openPaths(const QStringList& paths) {
             showErrorBox(MainForm.get(), QStringLiteral("No files selected"));
             return;
         }
-        LocalEventFiles::loadFiles(files, loaded_);
+        BackgroundLoad load(MainForm.get());
+        try {
+            load.run([&] { LocalEventFiles::loadFiles(files, loaded_, load); });
+        } catch (const LoadCancelled&) {
+            return;
+        }
         MainForm->showLoadedEvents();
     });
 }
 
-int Startup::run() {
+void Startup::show() {
     MainForm->show();
-    return QApplication::exec();
 }

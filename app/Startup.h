@@ -19,8 +19,7 @@ public:
     // a failure is shown in the error box and leaves the window empty.
     void openPaths(const QStringList& paths);
 
-    // Shows the main window and runs until it is closed.
-    int run();
+    void show();
 
     TMainForm& mainForm() { return *MainForm; }
 

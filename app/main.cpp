@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList paths = commandLinePaths();
     Startup program;
+    // Open first, so a month of logs loads with the window answering.
+    program.show();
     if (!paths.isEmpty())
         program.openPaths(paths);
-    return program.run();
+    return QApplication::exec();
 }

@@ -358,6 +358,10 @@ void TFileSelectForm::SelectFolderBtnClick() {
     }
     if (folder.isEmpty())
         return;
+    showFolder(folder);
+}
+
+void TFileSelectForm::showFolder(const QString& folder) {
     local_.ListLogFolder(folder);
     ShowSelectionCount();
 }

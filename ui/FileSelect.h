@@ -64,6 +64,8 @@ public:
     void OKBtnClick();
     void AllBtnClick();
     void SelectFolderBtnClick();
+    // Lists a chosen folder's event log files, as after the picker.
+    void showFolder(const QString& folder);
     void RemoteGetBtnClick();
     void ShowSelectionCount() override;
 
