@@ -43,6 +43,11 @@ EventListView::EventListView(QWidget* parent)
     updateGeometries();
 }
 
+// The header goes with the widgets after this object; it must not call back.
+EventListView::~EventListView() {
+    header_->disconnect(this);
+}
+
 void EventListView::setColumns(const QStringList& captions, const QList<int>& widths) {
     auto* model = static_cast<QStandardItemModel*>(header_->model());
     model->setColumnCount(int(captions.size()));

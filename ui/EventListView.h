@@ -26,6 +26,7 @@ public:
     using DataHandler = std::function<void(ListItem&)>;
 
     explicit EventListView(QWidget* parent = nullptr);
+    ~EventListView() override;
 
     // Column captions and widths; the last column takes the remaining width.
     void setColumns(const QStringList& captions, const QList<int>& widths);

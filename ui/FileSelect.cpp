@@ -221,7 +221,12 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
     runGuarded(this, [this] { FormCreate(); });
 }
 
-TFileSelectForm::~TFileSelectForm() = default;
+// The controls go after this object, and may signal as they go.
+TFileSelectForm::~TFileSelectForm() {
+    for (QObject* control : {static_cast<QObject*>(PageControl1), static_cast<QObject*>(LocalFileList),
+                             static_cast<QObject*>(RemoteFileList)})
+        control->disconnect(this);
+}
 
 void TFileSelectForm::FormCreate() {
     loaded_.LoadedLines.clear();

@@ -120,7 +120,10 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+// The list goes after this object, and must not call back.
+TMainForm::~TMainForm() {
+    EView->disconnect(this);
+}
 
 void TMainForm::FormCreate() {
     // The event table was made with the window; its lists start empty.
