@@ -46,6 +46,9 @@ struct Transfer {
     QByteArray* body = nullptr;
     LoadProgress* progress = nullptr;
     bool cancelled = false;
+    qint64 maxBody = 0;
+    bool tooLarge = false;
+    bool outOfMemory = false;
     QList<QByteArray> setCookies;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t sent = 0;
@@ -56,8 +59,19 @@ struct Transfer {
 size_t collectBody(char* data, size_t size, size_t count, void* transfer) {
     auto* t = static_cast<Transfer*>(transfer);
     t->lastActivity = Clock::now();
-    t->body->append(data, qsizetype(size * count));
-    t->progress->addBytes(qint64(size * count));
+    const qint64 n = qint64(size * count);
+    if (t->body->size() + n > t->maxBody) {
+        t->tooLarge = true;
+        return 0; // ends the transfer
+    }
+    // Nothing may be thrown through the transfer's own code.
+    try {
+        t->body->append(data, qsizetype(n));
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 0;
+    }
+    t->progress->addBytes(n);
     return size * count;
 }
 
@@ -255,6 +269,7 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     Transfer transfer;
     transfer.body = &attempt.response.body;
     transfer.progress = &progress;
+    transfer.maxBody = options_.maxAnswerBytes;
     transfer.idleTimeout = options_.idleTimeout;
     CertificateCheck check{h, pinned ? pinned->sha256Fingerprint : QString(), false};
 
@@ -304,6 +319,10 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     attempt.code = curl_easy_perform(h);
     if (transfer.cancelled)
         throw LoadCancelled();
+    if (transfer.tooLarge)
+        throw HttpAnswerTooLarge();
+    if (transfer.outOfMemory)
+        throw std::bad_alloc();
     attempt.certificateMismatch = check.mismatch;
     attempt.error =
         transfer.idleExpired

@@ -4,6 +4,7 @@
 #include "sources/CertificateTrust.h"
 #include "sources/HttpCertificate.h"
 #include "sources/HttpTrustStore.h"
+#include "sources/LoadLimits.h"
 #include "sources/LoadProgress.h"
 
 #include <QByteArray>
@@ -26,12 +27,21 @@ public:
     using PlatformError::PlatformError;
 };
 
+// An answer whose body grew past HttpOptions::maxAnswerBytes.
+class HttpAnswerTooLarge : public HttpError {
+public:
+    HttpAnswerTooLarge()
+        : HttpError(QStringLiteral("answer too large")) {}
+};
+
 struct HttpOptions {
     std::chrono::milliseconds connectTimeout{15000};
     // A request that receives nothing for this long fails.
     std::chrono::milliseconds idleTimeout{60000};
     // Certificates of the authorities to trust; empty for the system's own.
     QString caFile;
+    // A longer answer fails with HttpAnswerTooLarge.
+    qint64 maxAnswerBytes = MaxAnswerBytes;
 };
 
 // The HTTP client of the file selection dialog. Each post opens a new direct
@@ -51,10 +61,13 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Posts the form fields ("name=value") to url; throws HttpError, or
-    // LoadCancelled when progress tells so. The bytes of the answer's body
+    // LoadCancelled when progress tells so, or std::bad_alloc when the
+    // answer does not fit in memory. The bytes of the answer's body
     // are counted in progress as they arrive.
     HttpResponse Post(const QString& url, const QStringList& fields,
                       LoadProgress& progress = LoadProgress::none());
+
+    qint64 maxAnswerBytes() const { return options_.maxAnswerBytes; }
 
 private:
     struct Target;

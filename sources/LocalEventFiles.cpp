@@ -4,6 +4,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ShellFolders.h"
 #include "sources/EventLogFile.h"
+#include "sources/LoadLimits.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -24,6 +25,8 @@ public:
     struct Result {
         std::optional<LineList> lines;
         std::optional<PlatformError> error;
+        bool outOfMemory = false;
+        qint64 bytes = 0;
     };
 
     ParallelFileReader(const QStringList& paths, LoadProgress& progress)
@@ -52,14 +55,15 @@ private:
             try {
                 TStringList2 list;
                 list.LoadFromFile(paths_[i]);
-                progress_.addBytes(QFileInfo(paths_[i]).size());
+                result.bytes = QFileInfo(paths_[i]).size();
+                progress_.addBytes(result.bytes);
                 result.lines = std::move(list);
             } catch (const PlatformError& e) {
                 result.error = e;
             } catch (const std::bad_alloc&) {
-                result.error = PlatformError(QStringLiteral("Out of memory"));
+                result.outOfMemory = true;
             }
-            if (result.error) {
+            if (result.error || result.outOfMemory) {
                 int seen = firstFailure_.load();
                 while (i < seen && !firstFailure_.compare_exchange_weak(seen, i)) {
                 }
@@ -114,13 +118,21 @@ bool LocalEventFiles::LoadLocalFiles(LoadProgress& progress) {
 void LocalEventFiles::loadFiles(const QStringList& paths, LoadedEvents& loaded,
                                 LoadProgress& progress) {
     loaded.LoadedFileCount = 0;
-    for (ParallelFileReader::Result& file : ParallelFileReader(paths, progress).run()) {
-        if (file.error)
-            throw *file.error;
-        if (!file.lines)
-            throw LoadCancelled();
-        loaded.LoadedLines.append(*file.lines);
-        ++loaded.LoadedFileCount;
+    qint64 bytes = 0;
+    try {
+        for (ParallelFileReader::Result& file : ParallelFileReader(paths, progress).run()) {
+            if (file.outOfMemory)
+                throw std::bad_alloc();
+            if (file.error)
+                throw *file.error;
+            if (!file.lines)
+                throw LoadCancelled();
+            loaded.LoadedLines.append(*file.lines);
+            ++loaded.LoadedFileCount;
+            bytes += file.bytes;
+        }
+    } catch (const std::bad_alloc&) {
+        throw PlatformError(tooLargeForMemoryText(loaded.LoadedFileCount, int(paths.size()), bytes));
     }
 }
 

@@ -1,9 +1,12 @@
 #include "sources/RemoteEventFiles.h"
 
 #include "platform/StrToIntDef.h"
+#include "sources/LoadLimits.h"
 #include "sources/ResponseText.h"
 #include "sources/ResponseValues.h"
 #include "sources/ServiceUrl.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -87,10 +90,18 @@ void RemoteEventFiles::RemoteGetBtnClick(LoadProgress& progress) {
         response = responseLines(answer.contentType, answer.body);
         if (responseValue(response, u"Result") != ResultOk)
             failure = failureText(response);
+        else if (StrToIntDef(responseValue(response, u"Files"), 0) > MaxListedDays)
+            failure = QStringLiteral("The server's list of days is malformed: it names more "
+                                     "than %1 days.")
+                          .arg(MaxListedDays);
     } catch (const LoadCancelled&) {
         ui_.showNormalCursor();
         ui_.setStatusText(QString());
         throw;
+    } catch (const HttpAnswerTooLarge&) {
+        failure = QStringLiteral("The server's list of days is too large.");
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("The server's list of days is too large for the memory available.");
     } catch (...) {
         failure = couldNotConnect(url);
     }
@@ -124,6 +135,7 @@ bool RemoteEventFiles::LoadRemoteFiles(LoadProgress& progress) {
     ui_.showBusyCursor();
     QString error;
     loaded_.LoadedFileCount = 0;
+    qint64 bytes = 0;
     const int selected = ui_.remoteSelectedCount();
     for (int i = 0; i < ui_.remoteFileCount(); ++i) {
         if (!ui_.isRemoteFileSelected(i))
@@ -134,17 +146,27 @@ bool RemoteEventFiles::LoadRemoteFiles(LoadProgress& progress) {
         const QString date = entry.mid(8, 10);
 
         LineList response;
+        qint64 dayBytes = 0;
         try {
             const HttpResponse answer = HTTP1.Post(url,
                                                    {QStringLiteral("Command=LogsEvent"),
                                                     QStringLiteral("Password=") + password,
                                                     QStringLiteral("Date=") + date},
                                                    progress);
+            dayBytes = answer.body.size();
             response = responseLines(answer.contentType, answer.body);
         } catch (const LoadCancelled&) {
             ui_.showNormalCursor();
             ui_.ShowSelectionCount();
             throw;
+        } catch (const HttpAnswerTooLarge&) {
+            error = QStringLiteral("The answer for %1 is too large: more than %2.")
+                        .arg(date, QLocale().formattedDataSize(HTTP1.maxAnswerBytes(), 1,
+                                                                QLocale::DataSizeSIFormat));
+            break;
+        } catch (const std::bad_alloc&) {
+            error = tooLargeForMemoryText(loaded_.LoadedFileCount, selected, bytes);
+            break;
         } catch (...) {
             error = couldNotConnect(url);
             break;
@@ -156,8 +178,14 @@ bool RemoteEventFiles::LoadRemoteFiles(LoadProgress& progress) {
             break;
         }
         // The first line is the Result line of a well-formed answer.
-        loaded_.LoadedLines.append(response, 1, response.count() - 1);
+        try {
+            loaded_.LoadedLines.append(response, 1, response.count() - 1);
+        } catch (const std::bad_alloc&) {
+            error = tooLargeForMemoryText(loaded_.LoadedFileCount, selected, bytes);
+            break;
+        }
         ++loaded_.LoadedFileCount;
+        bytes += dayBytes;
     }
     ui_.showNormalCursor();
 

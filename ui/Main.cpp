@@ -193,11 +193,18 @@ void TMainForm::TopPanelResize() {
 }
 
 void TMainForm::showLoadedEvents() {
+    // A filter that runs out of memory leaves the table as it was.
+    const LineList shown = table_.EventLines;
     table_.HandOver(loaded_.LoadedLines);
-    if (table_.FilterActive)
-        ApplyFilters(table_, FilterForm->settings());
-    else
-        table_.ShowAllEvents();
+    try {
+        if (table_.FilterActive)
+            ApplyFilters(table_, FilterForm->settings());
+        else
+            table_.ShowAllEvents();
+    } catch (...) {
+        table_.EventLines = shown;
+        throw;
+    }
 }
 
 void TMainForm::SelectFilesBtnClick() {

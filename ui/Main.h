@@ -42,7 +42,6 @@ public:
     TFilterForm* FilterForm = nullptr;
 
     EventTable& table() { return table_; }
-    const WindowSettings& windowSettings() const { return window_; }
 
     // The event table takes the loaded lines and shows them, through the
     // filters while they are active.

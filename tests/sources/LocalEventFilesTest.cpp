@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "sources/EventLogFile.h"
+#include "sources/LoadLimits.h"
 #include "sources/Utf8.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +107,7 @@ private slots:
     void refusesFileOf2GiB();
     void readsManyFilesInOrder();
     void cancelKeepsTheFilesReadBefore();
+    void runningOutOfMemoryIsAClearError();
 };
 
 void LocalEventFilesTest::decodesBytes_data() {
@@ -412,6 +418,44 @@ void LocalEventFilesTest::cancelKeepsTheFilesReadBefore() {
         QCOMPARE(lines[i], QStringLiteral("day %1").arg(i + 1));
     QVERIFY(progress.bytes >= 2 * 7);
     QVERIFY(f.page.errors.isEmpty());
+}
+
+void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
+#if !defined(Q_OS_LINUX) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, under which AddressSanitizer cannot run");
+#else
+    Fixture f;
+    const QString d = f.dir.path() + '/';
+    writeFile(d + "EventLog2026-11-01.txt", "a1\r\na2\r\n");
+    writeFile(d + "EventLog2026-11-02.txt", "b1\r\n");
+    QFile big(d + "EventLog2026-11-03.txt");
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(qint64(256) << 20)); // a sparse file, more than the limit leaves
+    big.close();
+    f.files.ListLogFolder(f.dir.path());
+    f.page.select(f.page.names);
+
+    // Room for what the process holds now, a reader thread and a little more.
+    QFile statm("/proc/self/statm");
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = rlim_t(statm.readAll().split(' ').first().toULongLong()) * 4096;
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
+    rlimit limited = saved;
+    limited.rlim_cur = used + (rlim_t(96) << 20);
+    QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
+    QString error;
+    try {
+        f.files.LoadLocalFiles();
+    } catch (const PlatformError& e) {
+        error = e.text();
+    }
+    setrlimit(RLIMIT_AS, &saved);
+
+    QCOMPARE(error, tooLargeForMemoryText(2, 3, 12));
+    QCOMPARE(f.loaded.LoadedFileCount, 2);
+    QCOMPARE(f.loaded.LoadedLines.toStringList(), (QStringList{"a1", "a2", "b1"}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(LocalEventFilesTest)

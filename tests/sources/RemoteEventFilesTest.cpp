@@ -145,6 +145,7 @@ private slots:
     void stopsAtFailingDay_data();
     void stopsAtFailingDay();
     void refusesEmptySelection();
+    void refusesAnAnswerTooLarge();
     void asksToTrustCertificate_data();
     void asksToTrustCertificate();
 };
@@ -254,6 +255,14 @@ void RemoteEventFilesTest::listsWhatTheAnswerSays_data() {
                                                 << "The server reported a failure (Result: Busy)";
     QTest::newRow("empty answer") << QByteArray() << QStringList{}
                                   << "The server reported a failure";
+    // Beyond any real count: listing that many entries would hang the window.
+    const QString malformed =
+        "The server's list of days is malformed: it names more than 100000 days.";
+    QTest::newRow("Files beyond any real count")
+        << QByteArray("Result=Ok\r\nFiles=100001\r\nDate1=2024-03-01\r\n") << QStringList{}
+        << malformed;
+    QTest::newRow("Files near the integer limit")
+        << QByteArray("Result=Ok\r\nFiles=2147483647\r\n") << QStringList{} << malformed;
 }
 
 void RemoteEventFilesTest::listsWhatTheAnswerSays() {
@@ -412,6 +421,19 @@ void RemoteEventFilesTest::refusesEmptySelection() {
     QVERIFY(f.loaded.LoadedLines.isEmpty());
     QCOMPARE(f.loaded.LoadedFileCount, 4);
     QCOMPARE(f.page.events, QStringList{"error:No files selected"});
+}
+
+void RemoteEventFilesTest::refusesAnAnswerTooLarge() {
+    Fixture f;
+    QVERIFY(f.start());
+    HttpOptions options = Fixture::idleOneSecond();
+    options.maxAnswerBytes = 80; // the first day's answer fits, the third's does not
+    RemoteEventFiles remote(f.page, f.loaded, f.trust, options);
+    f.page.setFiles({"EventLog2024-03-01.txt", "EventLog2024-03-03.txt"}, true);
+    QVERIFY(!remote.LoadRemoteFiles());
+    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(f.loaded.LoadedFileCount, 1);
+    QCOMPARE(f.page.errors(), QStringList{"The answer for 2024-03-03 is too large: more than 80 bytes."});
 }
 
 void RemoteEventFilesTest::asksToTrustCertificate_data() {
