@@ -11,15 +11,16 @@ namespace bench {
 
 namespace {
 
-std::size_t statusField(const char* name) {
+// In bytes, which can pass 4 GiB even for a 32-bit program: under an emulator
+// the figures are those of the emulator's own process.
+qint64 statusField(const char* name) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray prefix = QByteArray(name) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(prefix))
-            return std::size_t(line.mid(prefix.size()).trimmed().split(' ').first().toULongLong()) *
-                   1024;
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
 
@@ -41,10 +42,10 @@ public:
 
 } // namespace
 
-std::size_t peakRssBytes() {
+qint64 peakRssBytes() {
     return statusField("VmHWM");
 }
-std::size_t currentRssBytes() {
+qint64 currentRssBytes() {
     return statusField("VmRSS");
 }
 

@@ -16,8 +16,8 @@ template <class F> double secondsOf(F&& f) {
 }
 
 // Peak and current resident memory of this process.
-std::size_t peakRssBytes();
-std::size_t currentRssBytes();
+qint64 peakRssBytes();
+qint64 currentRssBytes();
 
 // Runs a shell command, returns its wall time; its standard output goes to
 // *output when given.

@@ -3,6 +3,7 @@
 // files, and reports the memory that the lines cost.
 #include "bench/BenchSupport.h"
 #include "events/EventTable.h"
+#include "platform/PlatformError.h"
 #include "tests/support/EventViews.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,13 @@ int main(int argc, char** argv) {
         table.EventLines.clear();
         table.ShowAllEvents();
         loaded.LoadedLines.clear();
-        load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
+        try {
+            load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
+        } catch (const PlatformError& e) {
+            // Past the memory at hand (a 32-bit build, say) the load fails as in the viewer.
+            out << "load " << run + 1 << " failed: " << e.text() << "\n";
+            return 1;
+        }
         handOver = bench::secondsOf([&] { table.HandOver(loaded.LoadedLines); });
         showAll = bench::secondsOf([&] { table.ShowAllEvents(); });
         totals << load + handOver + showAll;

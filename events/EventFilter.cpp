@@ -2,87 +2,20 @@
 
 #include "events/EventLine.h"
 #include "events/TextOperations.h"
+#include "events/TextScan.h"
 #include "platform/BigBuffer.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define TALLYGLASS_FILTER_SSE2 1
-#include <emmintrin.h>
-#endif
 
 namespace {
 
-constexpr std::size_t NotFound = std::size_t(-1);
-
-template <class Char> Char foldAscii(Char c) {
-    return (c >= Char('A') && c <= Char('Z')) ? Char(c | 0x20) : c;
-}
-
-// How a chunk stores its code units. The fast pass turns every setting into
-// the chunk's own storage once, so that lines are read without decoding.
-struct ByteCode {
-    using Char = std::uint8_t;
-    const ByteTable* table = nullptr; // null: Latin-1
-
-    char16_t decode(Char b) const { return table ? (*table)[b] : char16_t(b); }
-    std::optional<Char> encode(char16_t c) const {
-        if (!table)
-            return c <= 0xFF ? std::optional<Char>(Char(c)) : std::nullopt;
-        for (int b = 0; b < 256; ++b)
-            if ((*table)[std::size_t(b)] == c)
-                return Char(b);
-        return std::nullopt;
-    }
-};
-
-struct WideCode {
-    using Char = char16_t;
-    char16_t decode(Char c) const { return c; }
-    std::optional<Char> encode(char16_t c) const { return c; }
-};
-
-// Index of the first code unit where a and b differ, or n. Compares eight
-// bytes at a time, the last eight overlapping the ones before.
-template <class Char>
-inline std::size_t firstMismatch(const Char* a, const Char* b, std::size_t n) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    const std::size_t bytes = n * sizeof(Char);
-    if (std::endian::native == std::endian::little && bytes >= 8) {
-        const auto differAt = [&](std::size_t i) -> std::size_t {
-            std::uint64_t p, q;
-            std::memcpy(&p, x + i, 8);
-            std::memcpy(&q, y + i, 8);
-            return p == q ? bytes : i + std::size_t(std::countr_zero(p ^ q)) / 8;
-        };
-        std::size_t i = 0;
-        for (; i + 8 <= bytes; i += 8)
-            if (const std::size_t d = differAt(i); d < bytes)
-                return d / sizeof(Char);
-        return (i < bytes ? differAt(bytes - 8) : bytes) / sizeof(Char);
-    }
-    for (std::size_t i = 0; i < bytes; ++i)
-        if (x[i] != y[i])
-            return i / sizeof(Char);
-    return n;
-}
-
-template <class Char> bool equalUnits(const Char* a, const Char* b, std::size_t n) {
-    return firstMismatch(a, b, n) == n;
-}
+using namespace textscan;
 
 // A time bound, and as much of it as the chunk's storage can hold.
 template <class Code> struct TimeBound {
@@ -207,124 +140,12 @@ private:
     std::vector<std::pair<Char, Positions>> high_;
 };
 
-// ASCII from most to least common in a log's descriptions, roughly: the scan
-// looks for the two rarest units of a needle first.
-constexpr std::string_view ByCommonness = " e0123456789taoinsrlhd.cum\",:pfg'#-wybvkxjqz";
-
-int commonness(char16_t c) {
-    const std::size_t at = c < 0x80 ? ByCommonness.find(char(c)) : std::string_view::npos;
-    return at == std::string_view::npos ? 0 : int(ByCommonness.size() - at);
-}
-
-// An include or exclude entry, lower-cased and in the chunk's storage.
-template <class Char> struct Needle {
-    std::vector<Char> text;
-    std::size_t rareA = 0;
-    std::size_t rareB = 0;
-
-    bool matchesAt(const Char* t) const {
-        for (std::size_t k = 0; k < text.size(); ++k)
-            if (foldAscii(t[k]) != text[k])
-                return false;
-        return true;
-    }
-};
-
-template <class Code>
-std::optional<Needle<typename Code::Char>> makeNeedle(const QString& entry, const Code& code) {
-    using Char = typename Code::Char;
-    const QString lowered = asciiLower(entry);
-    // Empty, or longer than any Description: never found.
-    if (lowered.isEmpty() || lowered.size() > MaxDescriptionLength)
-        return std::nullopt;
-    Needle<Char> needle;
-    for (QChar c : lowered) {
-        const std::optional<Char> s = code.encode(c.unicode());
-        if (!s)
-            return std::nullopt; // no text of this chunk holds it
-        needle.text.push_back(*s);
-    }
-    const auto rarity = [&](std::size_t i) { return commonness(lowered[qsizetype(i)].unicode()); };
-    for (std::size_t i = 1; i < needle.text.size(); ++i)
-        if (rarity(i) < rarity(needle.rareA))
-            needle.rareA = i;
-    needle.rareB = needle.rareA;
-    bool chosen = false;
-    for (std::size_t i = 0; i < needle.text.size(); ++i)
-        if (i != needle.rareA && (!chosen || rarity(i) < rarity(needle.rareB))) {
-            needle.rareB = i;
-            chosen = true;
-        }
-    return needle;
-}
-
-#ifdef TALLYGLASS_FILTER_SSE2
-template <class Char> __m128i splat(Char c) {
-    if constexpr (sizeof(Char) == 1)
-        return _mm_set1_epi8(char(c));
-    else
-        return _mm_set1_epi16(short(c));
-}
-
-template <class Char> __m128i equalLanes(__m128i a, __m128i b) {
-    if constexpr (sizeof(Char) == 1)
-        return _mm_cmpeq_epi8(a, b);
-    else
-        return _mm_cmpeq_epi16(a, b);
-}
-
-// The units that equal c once folded: for a letter, or-ing 0x20 folds both
-// cases onto it and nothing else.
-template <class Char> __m128i foldMask(Char c) {
-    return splat<Char>(Char(c >= Char('a') && c <= Char('z') ? 0x20 : 0));
-}
-#endif
-
-// First p in [from, to - needle length] where text[p...] folds to the
-// needle, or NotFound.
-template <class Char>
-std::size_t findFolded(const Char* text, std::size_t from, std::size_t to,
-                       const Needle<Char>& needle) {
-    const std::size_t m = needle.text.size();
-    if (to < from || to - from < m)
-        return NotFound;
-    const std::size_t last = to - m;
-    const Char a = needle.text[needle.rareA];
-    std::size_t s = from;
-#ifdef TALLYGLASS_FILTER_SSE2
-    constexpr std::size_t lanes = 16 / sizeof(Char);
-    const Char b = needle.text[needle.rareB];
-    const __m128i va = splat(a), vb = splat(b);
-    const __m128i fa = foldMask(a), fb = foldMask(b);
-    const Char* pa = text + needle.rareA;
-    const Char* pb = text + needle.rareB;
-    for (; s + lanes - 1 <= last; s += lanes) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + s));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + s));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
-            equalLanes<Char>(_mm_or_si128(x, fa), va), equalLanes<Char>(_mm_or_si128(y, fb), vb))));
-        if constexpr (sizeof(Char) == 2)
-            mask &= 0x5555;
-        while (mask) {
-            const std::size_t p = s + std::size_t(std::countr_zero(mask)) / sizeof(Char);
-            if (needle.matchesAt(text + p))
-                return p;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; s <= last; ++s)
-        if (foldAscii(text[s + needle.rareA]) == a && needle.matchesAt(text + s))
-            return s;
-    return NotFound;
-}
-
 // splitEventLine, with the first 16 bytes after the Time searched for the
 // "|" at once: most Types are shorter. end is where the chunk's text ends.
 template <class Char>
 EventSplit splitLine(const Char* s, std::size_t n, [[maybe_unused]] const Char* end) {
     const std::span<const Char> line(s, n);
-#ifdef TALLYGLASS_FILTER_SSE2
+#ifdef TALLYGLASS_SCAN_SSE2
     const std::size_t rest = std::min<std::size_t>(n, TimeLength + 1);
     if (std::size_t(end - (s + rest)) * sizeof(Char) >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + rest));
@@ -364,7 +185,7 @@ public:
         std::memcpy(&w1_, reinterpret_cast<const unsigned char*>(type) + 8, 8);
         w0_ &= mask(bytes_);
         w1_ &= mask(bytes_ - std::min<std::size_t>(bytes_, 8));
-        entry_ = &entries_[((w0_ ^ bytes_) * 0x9E3779B97F4A7C15ull) >> 58];
+        entry_ = &entries_[std::size_t(((w0_ ^ bytes_) * 0x9E3779B97F4A7C15ull) >> 58)];
         if (entry_->bytes == bytes_ && entry_->w0 == w0_ && entry_->w1 == w1_)
             return entry_->passes;
         return std::nullopt;
@@ -393,6 +214,16 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// An include or exclude entry, lower-cased and in the chunk's storage;
+// nothing when no Description can hold it.
+template <class Code>
+std::optional<Needle<typename Code::Char>> descriptionNeedle(const QString& entry,
+                                                             const Code& code) {
+    if (entry.size() > MaxDescriptionLength)
+        return std::nullopt;
+    return makeNeedle(entry, code);
+}
+
 // The settings turned into one kind of chunk storage.
 template <class Code> struct Query {
     using Char = typename Code::Char;
@@ -414,10 +245,10 @@ template <class Code> struct Query {
         , types(encodeAll(settings.TypeList, c))
         , includeTest(!settings.IncludeList.isEmpty()) {
         for (const QString& entry : settings.IncludeList)
-            if (auto needle = makeNeedle(entry, c))
+            if (auto needle = descriptionNeedle(entry, c))
                 include.push_back(std::move(*needle));
         for (const QString& entry : settings.ExcludeList)
-            if (auto needle = makeNeedle(entry, c))
+            if (auto needle = descriptionNeedle(entry, c))
                 exclude.push_back(std::move(*needle));
     }
 
@@ -454,7 +285,7 @@ template <class Code> struct Query {
         std::size_t pos = offsets[first];
         int line = first;
         for (;;) {
-            const std::size_t p = findFolded(text, pos, end, needle);
+            const std::size_t p = findNeedle(text, pos, end, needle);
             if (p == NotFound)
                 return;
             line = int(std::upper_bound(offsets + line + 1, offsets + last + 1, std::uint32_t(p)) -
@@ -502,7 +333,7 @@ template <class Code> struct Query {
                 const std::size_t d = std::size_t(split.descriptionStart);
                 const std::size_t e = d + std::size_t(split.descriptionLength);
                 if (std::none_of(exclude.begin(), exclude.end(), [&](const Needle<Char>& needle) {
-                        return findFolded(line, d, e, needle) != NotFound;
+                        return findNeedle(line, d, e, needle) != NotFound;
                     }))
                     keep(i);
             }
@@ -570,38 +401,6 @@ std::size_t wordsFor(int lines) {
     return (std::size_t(lines) + 63) / 64;
 }
 
-// Runs work(i) for every i below count on up to threads threads, the
-// calling one included; the first exception is rethrown once all have ended.
-template <class F> void runShared(std::size_t count, int threads, F work) {
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto worker = [&] {
-        try {
-            for (std::size_t i; (i = next++) < count;)
-                work(i);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-            next = count;
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < std::min(std::size_t(threads), count); ++i) {
-        try {
-            helpers.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break; // fewer threads, same result
-        }
-    }
-    worker();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace
 
 std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& settings,
@@ -617,8 +416,7 @@ std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& 
             words += wordsFor(n);
         }
     const FastFilter filter(lines, settings);
-    const int threads =
-        pass.threads > 0 ? pass.threads : std::max(1, int(std::thread::hardware_concurrency()));
+    const int threads = pass.threadCount();
 
     // Each task marks its kept lines in its own words of one bit set...
     BigBuffer keptBits(words * sizeof(std::uint64_t));

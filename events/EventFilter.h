@@ -4,15 +4,12 @@
 #include "events/FilterSettings.h"
 #include "events/LineList.h"
 #include "events/RowMap.h"
+#include "events/SharedWork.h"
 
 #include <vector>
 
-// How the filter shares out its work: a task is a run of at most linesPerTask
-// lines of one chunk; threads 0 means one thread per core.
-struct FilterPass {
-    int threads = 0;
-    int linesPerTask = 1 << 15;
-};
+// How the filter shares out its work.
+using FilterPass = WorkSplit;
 
 // The lines that pass the time, type, exclude and include tests of settings,
 // in order. Tasks run in parallel and work on the chunks' text directly.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Index of a line in the event lines; kept apart from the index of a row
@@ -13,6 +14,8 @@ static_assert(sizeof(LineIndex) == 4, "a filtered row costs four bytes");
 
 // Maps each row shown to its line: either every line in order (the
 // unfiltered view, which needs no memory) or an explicit ascending list.
+// Copies share the list, so work on another thread can go on reading the
+// rows of a rebuild after the next one.
 class RowMap {
 public:
     RowMap() = default;
@@ -25,16 +28,18 @@ public:
     static RowMap ofLines(std::vector<LineIndex> lines) {
         RowMap map;
         map.count_ = int(lines.size());
-        map.lines_ = std::move(lines);
+        map.lines_ = std::make_shared<const std::vector<LineIndex>>(std::move(lines));
+        map.data_ = map.lines_->data();
         return map;
     }
 
     int count() const { return count_; }
     bool isAllLines() const { return identity_; }
-    LineIndex line(int row) const { return identity_ ? LineIndex{row} : lines_[std::size_t(row)]; }
+    LineIndex line(int row) const { return identity_ ? LineIndex{row} : data_[row]; }
 
 private:
-    std::vector<LineIndex> lines_;
+    std::shared_ptr<const std::vector<LineIndex>> lines_;
+    const LineIndex* data_ = nullptr;
     int count_ = 0;
     bool identity_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -30,6 +31,9 @@ BigBuffer::BigBuffer(std::size_t size)
         return;
 #if TALLYGLASS_MMAP
     if (size >= MapThreshold) {
+        // Rounding up must not wrap around, as it could near 4 GiB in 32 bits.
+        if (size > std::numeric_limits<std::size_t>::max() - HugePage)
+            throw std::bad_alloc();
         const std::size_t length = (size + HugePage - 1) / HugePage * HugePage;
         void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)

@@ -10,6 +10,7 @@ void LoadWindowSettings(WindowSettings& window, const SettingsStore& store) {
         window.SavedHeight = height;
     if (store.ReadBool(section, QStringLiteral("MainMax"), false))
         window.Maximized = true;
+    window.TimeStrip = store.ReadBool(section, QStringLiteral("MainTimeStrip"), true);
 }
 
 void SaveWindowSettings(const WindowSettings& window, SettingsUi& ui, const SettingsStore& store) {
@@ -18,6 +19,7 @@ void SaveWindowSettings(const WindowSettings& window, SettingsUi& ui, const Sett
         store.WriteInteger(section, QStringLiteral("MainWidth"), window.SavedWidth);
         store.WriteInteger(section, QStringLiteral("MainHeight"), window.SavedHeight);
         store.WriteBool(section, QStringLiteral("MainMax"), window.Maximized);
+        store.WriteBool(section, QStringLiteral("MainTimeStrip"), window.TimeStrip);
     } catch (const PlatformError& error) {
         // Settings that cannot be saved must not keep the user from closing.
         ui.showError(error.text());

@@ -61,6 +61,11 @@ void EventListView::setDataHandler(DataHandler handler) {
     data_ = std::move(handler);
 }
 
+void EventListView::setMarkHandler(MarkHandler handler) {
+    marks_ = std::move(handler);
+    viewport()->update();
+}
+
 void EventListView::setRowCount(int count) {
     rowCount_ = std::max(0, count);
     if (selected_ >= rowCount_)
@@ -174,6 +179,7 @@ void EventListView::paintEvent(QPaintEvent*) {
         ListItem item;
         item.Index = row;
         data_(item);
+        const QList<CellMark> marks = marks_ ? marks_(row) : QList<CellMark>();
         for (int column = 0; column < columns; ++column) {
             const QString& text = column == 0 ? item.Caption : item.SubItems.value(column - 1);
             if (text.isEmpty())
@@ -183,8 +189,10 @@ void EventListView::paintEvent(QPaintEvent*) {
             if (cellWidth <= 0 || x > viewport()->width())
                 continue;
             const QRect cell(x + LeadingSpace, rowRect.top(), cellWidth, height);
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             fitted(text, cellWidth));
+            const QString shown = fitted(text, cellWidth);
+            if (!marks.isEmpty())
+                drawMarks(painter, marks, column, cell, text, shown, selected);
+            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }
         if (selected && hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -193,6 +201,28 @@ void EventListView::paintEvent(QPaintEvent*) {
             focus.backgroundColor = palette().color(group, QPalette::Highlight);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
         }
+    }
+}
+
+// A box behind each marked run, as far as the cell shows it: a tint of the
+// selection's colour, which stays readable under the row's own text.
+void EventListView::drawMarks(QPainter& painter, const QList<CellMark>& marks, int column,
+                              const QRect& cell, const QString& text, const QString& shown,
+                              bool selected) const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    QColor tint =
+        palette().color(group, selected ? QPalette::HighlightedText : QPalette::Highlight);
+    tint.setAlpha(selected ? 80 : 96);
+    // An elided cell shows a prefix of its text and then the ellipsis.
+    const qsizetype visible = shown == text ? text.size() : shown.size() - 1;
+    const QFontMetrics metrics = fontMetrics();
+    for (const CellMark& mark : marks) {
+        if (mark.column != column || mark.start >= visible)
+            continue;
+        const qsizetype length = std::min(mark.length, visible - mark.start);
+        const int left = cell.left() + metrics.horizontalAdvance(shown.left(mark.start));
+        const int width = metrics.horizontalAdvance(shown.mid(mark.start, length));
+        painter.fillRect(QRect(left, cell.top() + 1, width, cell.height() - 2), tint);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QHeaderView;
+class QPainter;
 
 // One row as the list asks its owner for it: the first column's text as the
 // caption, the others as sub-items.
@@ -13,6 +14,14 @@ struct ListItem {
     int Index = 0;
     QString Caption;
     QStringList SubItems;
+};
+
+// A run of a cell's text to mark, in code units of the text the list was
+// given for the cell.
+struct CellMark {
+    int column = 0;
+    qsizetype start = 0;
+    qsizetype length = 0;
 };
 
 // A list in report style that holds nothing per row: it draws the rows in
@@ -24,6 +33,8 @@ class EventListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     using DataHandler = std::function<void(ListItem&)>;
+    // The runs to mark in a row's cells, asked for as the row is drawn.
+    using MarkHandler = std::function<QList<CellMark>(int row)>;
 
     explicit EventListView(QWidget* parent = nullptr);
     ~EventListView() override;
@@ -31,6 +42,7 @@ public:
     // Column captions and widths; the last column takes the remaining width.
     void setColumns(const QStringList& captions, const QList<int>& widths);
     void setDataHandler(DataHandler handler);
+    void setMarkHandler(MarkHandler handler);
 
     // Also clears a selection beyond the new count.
     void setRowCount(int count);
@@ -72,9 +84,12 @@ private:
     void updateGeometries();
     void updateScrollBars();
     QString fitted(const QString& text, int width) const;
+    void drawMarks(QPainter& painter, const QList<CellMark>& marks, int column, const QRect& cell,
+                   const QString& text, const QString& shown, bool selected) const;
 
     QHeaderView* header_;
     DataHandler data_;
+    MarkHandler marks_;
     int rowCount_ = 0;
     int selected_ = -1;
 };

@@ -221,6 +221,13 @@ void TFilterForm::OkBtnClick() {
     StoreSettings();
 }
 
+void TFilterForm::storeTimeRange(const QString& startTime, const QString& endTime) {
+    FormShow();
+    StartTimeEdit->setTimeText(startTime);
+    EndTimeEdit->setTimeText(endTime);
+    OkBtnClick();
+}
+
 bool TFilterForm::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == IncludeStrings || watched == ExcludeStrings) &&
         event->type() == QEvent::KeyPress &&

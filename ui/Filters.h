@@ -61,6 +61,9 @@ public:
     void StoreSettings();
     void ToggleBtnClick();
     void OkBtnClick();
+    // Sets the time range as the user would, in the dialog as the next show
+    // opens it, and stores it as "Ok" does; the other settings stay.
+    void storeTimeRange(const QString& startTime, const QString& endTime);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,9 +2,13 @@
 
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
-#include "ui/Filters.h"
+#include "events/RowFind.h"
+#include "events/TimeBuckets.h"
 #include "ui/FileSelect.h"
+#include "ui/Filters.h"
+#include "ui/FindBar.h"
 #include "ui/HandlerGuard.h"
+#include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
 
 #include <QAction>
@@ -14,9 +18,12 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +36,8 @@ constexpr int TopPanelHeight = 41;
 constexpr QSize ButtonPanelSize(489, 41);
 constexpr QSize ButtonSize(106, 25);
 constexpr int StatusPanelWidths[] = {75, 175, 75};
+// A find that takes longer than this says it is searching.
+constexpr int SearchingNoticeMs = 200;
 
 QPushButton* addButton(QWidget* panel, const char* name, const QString& caption, int left) {
     auto* button = new QPushButton(caption, panel);
@@ -70,13 +79,21 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         addButton(ButtonPanel, "RemoveFiltersBtn", QStringLiteral("Remove Filters"), 251);
     ExportBtn = addButton(ButtonPanel, "ExportBtn", QStringLiteral("Export"), 371);
 
+    timeStrip_ = new TimeStrip(client);
+    layout->addWidget(timeStrip_);
+
     EView = new EventListView(client);
     EView->setObjectName(QStringLiteral("EView"));
     EView->setFont(listFont());
     EView->setColumns({QStringLiteral("Time"), QStringLiteral("Type"), QStringLiteral("Description")},
                       {150, 100});
     EView->setDataHandler([this](ListItem& item) { EViewData(item); });
+    EView->setMarkHandler([this](int row) { return rowMarks(row); });
     layout->addWidget(EView);
+
+    findBar_ = new FindBar(client);
+    findBar_->hide();
+    layout->addWidget(findBar_);
     setCentralWidget(client);
 
     auto* copy = new QAction(QStringLiteral("Copy"), EView);
@@ -84,6 +101,27 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     copy->setShortcutContext(Qt::WidgetShortcut);
     EView->addAction(copy);
     EView->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // Window shortcuts, so they work from the list and from the find bar alike.
+    auto* find = new QAction(QStringLiteral("Find\u2026"), this);
+    find->setShortcut(QKeySequence::Find);
+    auto* findNextAction = new QAction(QStringLiteral("Find Next"), this);
+    findNextAction->setShortcut(Qt::Key_F3);
+    auto* findPreviousAction = new QAction(QStringLiteral("Find Previous"), this);
+    findPreviousAction->setShortcut(Qt::SHIFT | Qt::Key_F3);
+    timeStripAction_ = new QAction(QStringLiteral("Events over Time"), this);
+    timeStripAction_->setCheckable(true);
+    timeStripAction_->setChecked(true);
+    const auto separator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    addActions({find, findNextAction, findPreviousAction});
+    EView->addActions(
+        {separator(), find, findNextAction, findPreviousAction, separator(), timeStripAction_});
+    timeStrip_->addAction(timeStripAction_);
+    timeStrip_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -117,12 +155,29 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
             guarded(this, &TMainForm::EViewSelectItem));
     connect(copy, &QAction::triggered, this, guarded(this, &TMainForm::copySelectedRow));
 
+    connect(find, &QAction::triggered, this, guarded(this, &TMainForm::openFind));
+    const auto findTo = [this](bool backwards) { runGuarded(this, [&] { findNext(backwards); }); };
+    connect(findNextAction, &QAction::triggered, this, [findTo] { findTo(false); });
+    connect(findPreviousAction, &QAction::triggered, this, [findTo] { findTo(true); });
+    connect(findBar_, &FindBar::findRequested, this, findTo);
+    connect(findBar_, &FindBar::findTextChanged, this, guarded(this, &TMainForm::findTextChanged));
+    connect(findBar_, &FindBar::closeRequested, this, guarded(this, &TMainForm::closeFind));
+    connect(timeStripAction_, &QAction::toggled, this,
+            [this](bool shown) { runGuarded(this, [&] { setTimeStripShown(shown); }); });
+    connect(timeStrip_, &TimeStrip::bucketClicked, this,
+            [this](int bucket) { runGuarded(this, [&] { timeStripClicked(bucket); }); });
+    connect(timeStrip_, &TimeStrip::spanDragged, this, [this](int first, int last) {
+        runGuarded(this, [&] { timeStripDragged(first, last); });
+    });
+
     FormCreate();
 }
 
-// The list goes after this object, and must not call back.
+// The widgets go after this object, and must not call back.
 TMainForm::~TMainForm() {
     EView->disconnect(this);
+    findBar_->disconnect(this);
+    timeStrip_->disconnect(this);
 }
 
 void TMainForm::FormCreate() {
@@ -157,6 +212,7 @@ void TMainForm::applyWindowSettings() {
     }
     if (window_.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+    timeStripAction_->setChecked(window_.TimeStrip);
 }
 
 void TMainForm::SaveWindowSettings() {
@@ -255,6 +311,7 @@ void TMainForm::copySelectedRow() {
 
 void TMainForm::setRowCount(int count) {
     EView->setRowCount(count);
+    rowsRebuilt();
 }
 
 int TMainForm::rowCount() const {
@@ -284,4 +341,137 @@ void TMainForm::UpdateStatusBar() {
 
 void TMainForm::showError(const QString& message) {
     showErrorBox(this, message);
+}
+
+void TMainForm::rowsRebuilt() {
+    findWork_.cancel();
+    findBar_->showNotice({});
+    countMatches();
+    countRowsByTime();
+}
+
+void TMainForm::countRowsByTime() {
+    timeStrip_->clear();
+    if (timeStrip_->isHidden()) {
+        stripWork_.cancel();
+        return;
+    }
+    // The work keeps the lines and rows of this rebuild, whatever comes next.
+    const LineList lines = table_.EventLines;
+    const RowMap rows = table_.rows();
+    stripWork_.start<TimeBuckets>(
+        [lines, rows](const std::atomic<bool>& cancelled) {
+            return countByTime(lines, rows, cancelled);
+        },
+        [this](TimeBuckets buckets) { timeStrip_->setBuckets(std::move(buckets)); });
+}
+
+void TMainForm::setTimeStripShown(bool shown) {
+    window_.TimeStrip = shown;
+    timeStrip_->setVisible(shown);
+    countRowsByTime();
+}
+
+void TMainForm::timeStripClicked(int bucket) {
+    const int row = timeStrip_->buckets().firstRows[std::size_t(bucket)];
+    if (row < 0)
+        return;
+    // As a rebuild shows its first row.
+    selectRow(row);
+    makeVisible(row);
+}
+
+void TMainForm::timeStripDragged(int first, int last) {
+    const QString start = timeStrip_->buckets().startText(first);
+    const QString end = timeStrip_->buckets().endText(last);
+    QMenu offer(this);
+    offer.setObjectName(QStringLiteral("TimeRangeOffer"));
+    const QAction* setRange = offer.addAction(
+        QStringLiteral("Set the filter's time range to %1 \u2013 %2").arg(start, end));
+    if (offer.exec(QCursor::pos()) != setRange)
+        return;
+    // As "Ok" in the filter dialog, then "Set Filters"' rebuild.
+    FilterForm->storeTimeRange(start, end);
+    ApplyFilters(table_, FilterForm->settings());
+}
+
+void TMainForm::openFind() {
+    const bool wasHidden = findBar_->isHidden();
+    findBar_->show();
+    findBar_->FindEdit->setFocus(Qt::ShortcutFocusReason);
+    findBar_->FindEdit->selectAll();
+    if (wasHidden)
+        findTextChanged();
+}
+
+void TMainForm::closeFind() {
+    findBar_->hide();
+    findWork_.cancel();
+    countWork_.cancel();
+    findBar_->showNotice({});
+    EView->viewport()->update();
+    EView->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::findTextChanged() {
+    findWork_.cancel();
+    findBar_->showNotice({});
+    EView->viewport()->update();
+    countMatches();
+}
+
+void TMainForm::countMatches() {
+    const FindText what = findBar_->findText();
+    if (findBar_->isHidden() || what.text.isEmpty()) {
+        countWork_.cancel();
+        findBar_->clearCount();
+        return;
+    }
+    findBar_->showCount(std::nullopt);
+    const RowFind find(table_.EventLines, table_.rows(), what);
+    countWork_.start<int>(
+        [find](const std::atomic<bool>& cancelled) { return find.count(cancelled); },
+        [this](int rows) { findBar_->showCount(rows); });
+}
+
+void TMainForm::findNext(bool backwards) {
+    if (findBar_->isHidden())
+        openFind();
+    const FindText what = findBar_->findText();
+    if (what.text.isEmpty())
+        return;
+    const RowFind find(table_.EventLines, table_.rows(), what);
+    const int selected = EView->selectedRow();
+    findWork_.start<FindHit>(
+        [find, selected, backwards](const std::atomic<bool>& cancelled) {
+            return find.next(selected, backwards, cancelled);
+        },
+        [this, backwards](FindHit hit) { showFound(hit, backwards); });
+    QTimer::singleShot(SearchingNoticeMs, findBar_, [this] {
+        if (findWork_.isBusy())
+            findBar_->showNotice(FindBar::Searching);
+    });
+}
+
+void TMainForm::showFound(const FindHit& hit, bool backwards) {
+    if (hit.row < 0) {
+        findBar_->showNotice(FindBar::NotFound);
+        return;
+    }
+    findBar_->showNotice(!hit.wrapped ? QString()
+                         : backwards  ? FindBar::WrappedBack
+                                      : FindBar::Wrapped);
+    // As a rebuild shows its first row.
+    selectRow(hit.row);
+    makeVisible(hit.row);
+}
+
+QList<CellMark> TMainForm::rowMarks(int row) const {
+    const FindText what = findBar_->findText();
+    if (findBar_->isHidden() || what.text.isEmpty())
+        return {};
+    QList<CellMark> marks;
+    for (const FieldRun& run : findInFields(table_.rowLine(row), what))
+        marks.append({int(run.field), run.start, run.length});
+    return marks;
 }

@@ -5,19 +5,26 @@
 #include "settings/WindowSettings.h"
 #include "sources/LoadedEvents.h"
 #include "ui/EventListView.h"
+#include "ui/LatestWork.h"
 
 #include <QMainWindow>
 
+struct FindHit;
+class FindBar;
+class QAction;
 class QFileDialog;
 class QLabel;
 class QPushButton;
 class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
+class TimeStrip;
 
 // The main window: the four commands, the list of the rows shown and a
 // three-panel status bar. It owns the event table and shows what the file
-// selection delivers in `loaded`.
+// selection delivers in `loaded`. Over the list a strip shows the rows over
+// time; under it a bar finds rows by a text. Both do their counting and
+// searching off the UI thread, and a rebuild cancels what was under way.
 class TMainForm : public QMainWindow, public EventTableView, public SettingsUi {
     Q_OBJECT
 public:
@@ -56,6 +63,17 @@ public:
     // Copies the selected row as an event line.
     void copySelectedRow();
 
+    // Shows the find bar with the focus in its text.
+    void openFind();
+    // Selects the next (or previous) row that holds the bar's text.
+    void findNext(bool backwards);
+    void closeFind();
+    void setTimeStripShown(bool shown);
+    // Selects the first row of a bucket of the strip.
+    void timeStripClicked(int bucket);
+    // Offers the span of buckets first to last as the filter's time range.
+    void timeStripDragged(int first, int last);
+
     // EventTableView
     void setRowCount(int count) override;
     int rowCount() const override;
@@ -79,10 +97,23 @@ private:
     void FormResize();
     void TopPanelResize();
     void applyWindowSettings();
+    // What follows every rebuild: the strip and the find count start anew.
+    void rowsRebuilt();
+    void findTextChanged();
+    void countMatches();
+    void countRowsByTime();
+    void showFound(const FindHit& hit, bool backwards);
+    QList<CellMark> rowMarks(int row) const;
 
     const LoadedEvents& loaded_;
     EventTable table_{*this};
     WindowSettings window_;
     QLabel* statusPanels_[3];
     QString lastExportName_;
+    TimeStrip* timeStrip_;
+    FindBar* findBar_;
+    QAction* timeStripAction_;
+    LatestWork findWork_{this};
+    LatestWork countWork_{this};
+    LatestWork stripWork_{this};
 };

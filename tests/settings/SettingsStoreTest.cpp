@@ -40,7 +40,7 @@ ConnectionFields formFields() {
 
 const QStringList DialogOrder = {"ServerIP",   "FilePort", "APIPath",
                                  "RememberPW", "Password", "LastFolder"};
-const QStringList WindowOrder = {"MainWidth", "MainHeight", "MainMax"};
+const QStringList WindowOrder = {"MainWidth", "MainHeight", "MainMax", "MainTimeStrip"};
 
 } // namespace
 
@@ -105,6 +105,7 @@ private slots:
         QCOMPARE(window.SavedWidth, 640);
         QCOMPARE(window.SavedHeight, 480);
         QCOMPARE(window.Maximized, false);
+        QCOMPARE(window.TimeStrip, true);
 
         QVERIFY(ui.errors.isEmpty());
         QVERIFY(config->values().isEmpty()); // reading writes nothing
@@ -179,20 +180,27 @@ private slots:
     void readsBooleans_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("maximized");
-        QTest::newRow("0") << QByteArray("MainMax=0") << false;
-        QTest::newRow("1") << QByteArray("MainMax=1") << true;
-        QTest::newRow("2") << QByteArray("MainMax=2") << true;
-        QTest::newRow("-1") << QByteArray("MainMax=-1") << true;
-        QTest::newRow("word true") << QByteArray("MainMax=true") << false;
-        QTest::newRow("missing") << QByteArray() << false;
+        QTest::addColumn<bool>("timeStrip");
+        QTest::newRow("0") << QByteArray("MainMax=0") << false << true;
+        QTest::newRow("1") << QByteArray("MainMax=1") << true << true;
+        QTest::newRow("2") << QByteArray("MainMax=2") << true << true;
+        QTest::newRow("-1") << QByteArray("MainMax=-1") << true << true;
+        QTest::newRow("word true") << QByteArray("MainMax=true") << false << true;
+        QTest::newRow("missing") << QByteArray() << false << true;
+        QTest::newRow("strip hidden") << QByteArray("MainTimeStrip=0") << false << false;
+        QTest::newRow("strip shown") << QByteArray("MainMax=1\nMainTimeStrip=1") << true << true;
+        QTest::newRow("strip: word false gives the default")
+            << QByteArray("MainTimeStrip=false") << false << true;
     }
     void readsBooleans() {
         QFETCH(QByteArray, stored);
         QFETCH(bool, maximized);
+        QFETCH(bool, timeStrip);
         config->write(stored + "\n");
         WindowSettings window{700, 500, false};
         LoadWindowSettings(window);
         QCOMPARE(window.Maximized, maximized);
+        QCOMPARE(window.TimeStrip, timeStrip);
     }
 
     // A value of another type stops the reading there: the fields before it
@@ -237,7 +245,8 @@ private slots:
     void wrongTypeStopsWindowReading() {
         QFETCH(QString, bad);
         QByteArray lines;
-        for (const QString& line : QStringList{"MainWidth=900", "MainHeight=600", "MainMax=1"})
+        for (const QString& line :
+             QStringList{"MainWidth=900", "MainHeight=600", "MainMax=1", "MainTimeStrip=0"})
             lines += (line.startsWith(bad + '=') ? bad + "=@ByteArray(1)" : line).toUtf8() + '\n';
         config->write(lines);
 
@@ -251,7 +260,8 @@ private slots:
         const qsizetype at = WindowOrder.indexOf(bad);
         QCOMPARE(window.SavedWidth, at > 0 ? 900 : 700);
         QCOMPARE(window.SavedHeight, at > 1 ? 600 : 500);
-        QCOMPARE(window.Maximized, false);
+        QCOMPARE(window.Maximized, at > 2);
+        QCOMPARE(window.TimeStrip, true);
     }
 
     // Each close writes only its own values, all as text, in its order.
@@ -260,17 +270,20 @@ private slots:
         FailingStore store;
         SaveWindowSettings({1000, 700, true}, ui, store);
         QCOMPARE(store.attempted, WindowOrder);
-        QCOMPARE(config->values(),
-                 (QVariantMap{{"MainWidth", "1000"}, {"MainHeight", "700"}, {"MainMax", "1"}}));
+        QCOMPARE(config->values(), (QVariantMap{{"MainWidth", "1000"},
+                                                {"MainHeight", "700"},
+                                                {"MainMax", "1"},
+                                                {"MainTimeStrip", "1"}}));
 
         store.attempted.clear();
-        SaveWindowSettings({-5, 480, false}, ui, store);
+        SaveWindowSettings({-5, 480, false, false}, ui, store);
         ConnectionSettings(ui, PasswordVault(), store)
             .WriteConnectionSettings({" host ", "8087 ", "", false, "typed", "/var/log/orvane"});
         QCOMPARE(store.attempted, WindowOrder + DialogOrder);
         QCOMPARE(config->values(), (QVariantMap{{"MainWidth", "-5"},
                                                 {"MainHeight", "480"},
                                                 {"MainMax", "0"},
+                                                {"MainTimeStrip", "0"},
                                                 {"ServerIP", " host "},
                                                 {"FilePort", "8087 "},
                                                 {"APIPath", ""},
@@ -301,7 +314,8 @@ private slots:
     // closes all the same: nothing escapes to stop the close.
     void failedWriteStillCloses_data() {
         QTest::addColumn<QString>("failAt");
-        for (const char* name : {"ServerIP", "RememberPW", "LastFolder", "MainWidth", "MainMax"})
+        for (const char* name :
+             {"ServerIP", "RememberPW", "LastFolder", "MainWidth", "MainMax", "MainTimeStrip"})
             QTest::newRow(name) << QString(name);
     }
     void failedWriteStillCloses() {

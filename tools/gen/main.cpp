@@ -219,10 +219,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<gen::DayJob> jobs(opt.days);
+    // The days end by 9999-12-31, so their count fits a size_t of 32 bits too.
+    std::vector<gen::DayJob> jobs(std::size_t(opt.days));
     const std::int64_t first = gen::daysFromCivil(opt.start);
     for (std::uint64_t i = 0; i < opt.days; ++i) {
-        gen::DayJob& job = jobs[i];
+        gen::DayJob& job = jobs[std::size_t(i)];
         job.dayNumber = first + std::int64_t(i);
         job.path =
             opt.out / ("EventLog" + gen::formatDate(gen::civilFromDays(job.dayNumber)) + ".txt");

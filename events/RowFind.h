@@ -1,0 +1,73 @@
+#pragma once
+
+#include "events/EventTable.h"
+#include "events/SharedWork.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct RowRun;
+
+// What the find in the list looks for: a text, with the case of "A" to "Z"
+// folded as the include and exclude filters fold it, or exactly as typed.
+struct FindText {
+    QString text;
+    bool matchCase = false;
+    bool operator==(const FindText&) const = default;
+};
+
+// Where a find landed.
+struct FindHit {
+    int row = -1; // -1: no row shown holds the text
+    // The find went past the last row (the first, going back) to get there.
+    bool wrapped = false;
+    bool operator==(const FindHit&) const = default;
+};
+
+// The rows shown whose event line holds a text. It keeps the lines and rows
+// it was made with (copies share them), so it runs on another thread while
+// the table moves on. Every pass shares its work out over the cores, and
+// gives nothing once cancelled is set.
+class RowFind {
+public:
+    RowFind(LineList lines, RowMap rows, FindText what, WorkSplit split = {});
+
+    // The first row after selected that holds the text, going on from row 0
+    // once the last row is passed; backwards the last one before it, going
+    // on from the last row. With no row selected (-1) the search starts at
+    // the first row, or at the last one backwards.
+    std::optional<FindHit> next(int selected, bool backwards,
+                                const std::atomic<bool>& cancelled) const;
+
+    // How many rows hold the text.
+    std::optional<int> count(const std::atomic<bool>& cancelled) const;
+
+private:
+    struct Needles;
+    // Calls found(row) for each row of run that holds the text, in order,
+    // until it returns false.
+    template <class F> void scan(const RowRun& run, F found) const;
+    // The first (or last) row of [from, to) that holds the text, or -1.
+    std::optional<int> firstIn(int from, int to, bool last,
+                               const std::atomic<bool>& cancelled) const;
+
+    LineList lines_;
+    RowMap rows_;
+    WorkSplit split_;
+    std::shared_ptr<const Needles> needles_;
+};
+
+// A run of one field of a row where the text occurs, in code units from the
+// start of the field: the list marks these in the rows it shows. A match that
+// spans fields gives a run in each.
+struct FieldRun {
+    EventField field = EventField::Time;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const FieldRun&) const = default;
+};
+
+std::vector<FieldRun> findInFields(LineText line, const FindText& what);

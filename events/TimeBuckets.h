@@ -1,0 +1,56 @@
+#pragma once
+
+#include "events/LineList.h"
+#include "events/RowMap.h"
+#include "events/SharedWork.h"
+
+#include <QString>
+#include <QStringView>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// A date and a time to the minute, on the Gregorian calendar.
+struct CivilMinute {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+};
+
+// Minutes since 1970-01-01 00:00 of an event line's Time when it is a valid
+// time: "YYYY-MM-DD HH:MM:SS" in ASCII digits, a date that exists, an hour
+// below 24, a minute and a second below 60. Nothing for any other Time.
+std::optional<std::int64_t> eventMinute(QStringView time);
+CivilMinute civilMinute(std::int64_t minute);
+// "YYYY-MM-DD HH:MM", the shape of an event line's Time without its seconds.
+QString minuteText(std::int64_t minute);
+
+// The length of a bucket, in minutes, for times that span spanMinutes: a
+// minute up to six hours, ten minutes below a day, an hour up to a year and
+// a day beyond.
+int bucketMinutes(std::int64_t spanMinutes);
+
+// The rows shown, counted per span of time.
+struct TimeBuckets {
+    std::int64_t firstMinute = 0; // where bucket 0 starts, a multiple of minutes
+    int minutes = 1;              // the length of each bucket
+    std::vector<int> counts;      // from the bucket of the earliest time to the latest's
+    std::vector<int> firstRows;   // the first row of each bucket, -1 where it has none
+    int untimed = 0;              // rows with no valid time, in no bucket
+
+    int size() const { return int(counts.size()); }
+    std::int64_t startMinute(int bucket) const {
+        return firstMinute + std::int64_t(bucket) * minutes;
+    }
+    // The first and the last second of a bucket, in the shape of a Time.
+    QString startText(int bucket) const;
+    QString endText(int bucket) const;
+};
+
+// Counts rows [0, rows.count()) by the time of their lines. Shares its work
+// out over the cores; nothing once cancelled is set.
+std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
+                                       const std::atomic<bool>& cancelled, WorkSplit split = {});

@@ -1,0 +1,226 @@
+// The rows counted by time for the strip above the list: which Times are
+// valid, the bucket length, the counts of a small fixture, and the fast pass
+// against a row-by-row one.
+#include "events/TimeBuckets.h"
+#include "tests/events/StoredLines.h"
+
+#include <QTest>
+#include <map>
+
+namespace {
+
+// Ways to share out the work: one thread, one row per task, odd splits, the default.
+const WorkSplit Splits[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
+
+const std::atomic<bool> Running{false};
+
+RowMap rowsOf(const QList<int>& shown, int lineCount) {
+    if (shown.isEmpty())
+        return RowMap::allLines(lineCount);
+    std::vector<LineIndex> lines;
+    for (int line : shown)
+        lines.push_back(LineIndex{line});
+    return RowMap::ofLines(std::move(lines));
+}
+
+// "start, minutes per bucket, bucket:count@first row ..., untimed"; empty
+// buckets left out.
+QString describe(const TimeBuckets& b) {
+    QStringList parts;
+    parts << (b.counts.empty() ? QStringLiteral("none") : b.startText(0))
+          << QString::number(b.minutes);
+    for (int i = 0; i < b.size(); ++i)
+        if (b.counts[std::size_t(i)] > 0 || b.firstRows[std::size_t(i)] >= 0)
+            parts << QStringLiteral("%1:%2@%3")
+                         .arg(i)
+                         .arg(b.counts[std::size_t(i)])
+                         .arg(b.firstRows[std::size_t(i)]);
+    parts << QStringLiteral("untimed %1").arg(b.untimed);
+    return parts.join(' ');
+}
+
+} // namespace
+
+class TimeBucketsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void validTimes_data();
+    void validTimes();
+    void bucketLength_data();
+    void bucketLength();
+    void countsOfAFixture_data();
+    void countsOfAFixture();
+    void fastPassEqualsOneByOne();
+    void cancelledGivesNothing();
+};
+
+void TimeBucketsTest::validTimes_data() {
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("a time") << "2026-11-03 14:22:07" << true;
+    QTest::newRow("first of all") << "0000-01-01 00:00:00" << true;
+    QTest::newRow("last of all") << "9999-12-31 23:59:59" << true;
+    QTest::newRow("leap day") << "2024-02-29 23:59:59" << true;
+    QTest::newRow("leap day of a 400th year") << "2000-02-29 00:00:00" << true;
+    QTest::newRow("no leap day in a 100th year") << "1900-02-29 00:00:00" << false;
+    QTest::newRow("no leap day") << "2026-02-29 00:00:00" << false;
+    QTest::newRow("30 days in November") << "2026-11-31 00:00:00" << false;
+    QTest::newRow("month 13") << "2026-13-01 00:00:00" << false;
+    QTest::newRow("month 0") << "2026-00-01 00:00:00" << false;
+    QTest::newRow("day 0") << "2026-11-00 00:00:00" << false;
+    QTest::newRow("hour 24") << "2026-11-03 24:00:00" << false;
+    QTest::newRow("minute 60") << "2026-11-03 23:60:00" << false;
+    QTest::newRow("second 60") << "2026-11-03 23:59:60" << false;
+    QTest::newRow("as the filter is created") << "0000-00-00 00:00:00" << false;
+    QTest::newRow("T between date and time") << "2026-11-03T14:22:07" << false;
+    QTest::newRow("dots in the time") << "2026-11-03 14.22.07" << false;
+    QTest::newRow("space for a digit") << "2026-11-03 14:2 :07" << false;
+    QTest::newRow("letters") << "abcdefghijklmnopqrs" << false;
+    QTest::newRow("other digits") << "\u0662\u0660\u0662\u0666-11-03 14:22:07" << false;
+    QTest::newRow("short") << "2026-11-03 14:22:0" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TimeBucketsTest::validTimes() {
+    QFETCH(QString, time);
+    QFETCH(bool, valid);
+    const std::optional<std::int64_t> minute = eventMinute(time);
+    QCOMPARE(minute.has_value(), valid);
+    if (valid)
+        QCOMPARE(minuteText(*minute), time.left(16));
+}
+
+void TimeBucketsTest::bucketLength_data() {
+    QTest::addColumn<qint64>("span"); // minutes
+    QTest::addColumn<int>("minutes");
+    constexpr qint64 Day = 24 * 60;
+    QTest::newRow("one minute") << qint64(1) << 1;
+    QTest::newRow("six hours") << qint64(6 * 60) << 1;
+    QTest::newRow("six hours and a minute") << qint64(6 * 60 + 1) << 10;
+    QTest::newRow("a day less a minute") << Day - 1 << 10;
+    QTest::newRow("a day") << Day << 60;
+    QTest::newRow("a month") << 30 * Day << 60;
+    QTest::newRow("a leap year") << 366 * Day << 60;
+    QTest::newRow("more than a year") << 366 * Day + 1 << int(Day);
+    QTest::newRow("ten thousand years") << 10000 * 366 * Day << int(Day);
+}
+
+void TimeBucketsTest::bucketLength() {
+    QFETCH(qint64, span);
+    QFETCH(int, minutes);
+    QCOMPARE(bucketMinutes(span), minutes);
+}
+
+void TimeBucketsTest::countsOfAFixture_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("shown"); // the lines shown; empty: all
+    QTest::addColumn<QString>("buckets");
+
+    const QStringList hours = {
+        "2026-11-03 10:00:59|Login|a", // 0
+        "2026-11-03 10:00:00|Login|b", // 1
+        "2026-11-03 10:02:00|Table|c", // 2
+        "2026-11-03 10:01:30",         // 3, nothing after the Time
+        "2026-11-03 10:0",             // 4, too short
+        "",                            // 5
+        "2026-11-03 10:01:61|Login|d", // 6, no such second
+        "2026-11-03 12:59:59|Login|e", // 7
+        "2026-11-03 10:01:00|Login|f", // 8, earlier than the line before
+    };
+    QTest::newRow("three hours: by the minute")
+        << hours << QList<int>{} << "2026-11-03 10:00:00 1 0:2@0 1:2@3 2:1@2 179:1@7 untimed 3";
+    QTest::newRow("rows shown only, numbered as rows")
+        << hours << QList<int>{1, 4, 7, 8} << "2026-11-03 10:00:00 1 0:1@0 1:1@3 179:1@2 untimed 1";
+    QTest::newRow("two days: by the hour, buckets at whole hours")
+        << QStringList{"2026-11-01 23:59:59|A|", "2026-11-02 00:00:00|A|", "2026-11-02 00:59:00|A|",
+                       "2026-11-03 05:30:00|A|", "2026-11-03 05:00:00|A|"}
+        << QList<int>{} << "2026-11-01 23:00:00 60 0:1@0 1:2@1 30:2@3 untimed 0";
+    QTest::newRow("half a day: by ten minutes")
+        << QStringList{"2026-11-03 09:59:59|A|", "2026-11-03 10:00:00|A|", "2026-11-03 21:09:00|A|"}
+        << QList<int>{} << "2026-11-03 09:50:00 10 0:1@0 1:1@1 67:1@2 untimed 0";
+    QTest::newRow("one line: one bucket") << QStringList{"2026-11-03 14:22:07|A|"} << QList<int>{}
+                                          << "2026-11-03 14:22:00 1 0:1@0 untimed 0";
+    QTest::newRow("no valid time at all")
+        << QStringList{"x", "9999-99-99 99:99:99|A|"} << QList<int>{} << "none 1 untimed 2";
+    QTest::newRow("no rows") << QStringList{} << QList<int>{} << "none 1 untimed 0";
+}
+
+void TimeBucketsTest::countsOfAFixture() {
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, shown);
+    QFETCH(QString, buckets);
+
+    int storages = 0;
+    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
+        const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
+        if (!chunk)
+            continue; // this storage cannot hold the lines
+        ++storages;
+        LineList one;
+        one.appendChunk(chunk);
+        LineList list;
+        list.append(one, 0, int(lines.size()));
+        for (const WorkSplit& split : Splits) {
+            const std::optional<TimeBuckets> counted =
+                countByTime(list, rowsOf(shown, list.count()), Running, split);
+            QVERIFY(counted);
+            QVERIFY2(describe(*counted) == buckets,
+                     qPrintable(describe(*counted) + " in " + nameOf(storage) + " with " +
+                                QString::number(split.linesPerTask) + " rows per task"));
+        }
+    }
+    QVERIFY(storages >= 2);
+}
+
+void TimeBucketsTest::fastPassEqualsOneByOne() {
+    static const LineList lines = mixedLines();
+    std::vector<LineIndex> shown;
+    for (int i = 0; i < lines.count(); ++i)
+        if (i % 3 != 1)
+            shown.push_back(LineIndex{i});
+    for (const RowMap& rows : {RowMap::allLines(lines.count()), RowMap::ofLines(shown)}) {
+        // The definition, one row at a time.
+        std::map<std::int64_t, std::pair<int, int>> perMinute; // count, first row
+        int untimed = 0;
+        for (int row = 0; row < rows.count(); ++row) {
+            const std::optional<std::int64_t> minute =
+                eventMinute(lines.at(rows.line(row).value).left(19));
+            if (!minute) {
+                ++untimed;
+                continue;
+            }
+            auto& [count, first] = perMinute.try_emplace(*minute, 0, row).first->second;
+            ++count;
+        }
+        QVERIFY(untimed > 0);
+        QVERIFY(perMinute.size() > 1000); // mixedLines spans four days
+        for (const WorkSplit& split : Splits) {
+            const TimeBuckets b = *countByTime(lines, rows, Running, split);
+            QCOMPARE(b.minutes, 60);
+            QCOMPARE(b.untimed, untimed);
+            std::vector<int> counts(b.counts.size(), 0);
+            std::vector<int> firstRows(b.counts.size(), -1);
+            for (const auto& [minute, entry] : perMinute) {
+                const std::size_t at = std::size_t((minute - b.firstMinute) / 60);
+                QVERIFY(at < counts.size());
+                counts[at] += entry.first;
+                if (firstRows[at] < 0 || entry.second < firstRows[at])
+                    firstRows[at] = entry.second;
+            }
+            QCOMPARE(b.counts, counts);
+            QCOMPARE(b.firstRows, firstRows);
+            QCOMPARE(b.firstMinute, perMinute.begin()->first / 60 * 60);
+        }
+    }
+}
+
+void TimeBucketsTest::cancelledGivesNothing() {
+    const LineList lines = LineList::fromText(u"2026-11-03 14:22:07|A|\n");
+    const std::atomic<bool> cancelled{true};
+    QVERIFY(!countByTime(lines, RowMap::allLines(1), cancelled));
+    QVERIFY(countByTime(lines, RowMap::allLines(1), Running));
+}
+
+QTEST_MAIN(TimeBucketsTest)
+#include "TimeBucketsTest.moc"
