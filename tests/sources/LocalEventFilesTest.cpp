@@ -13,6 +13,7 @@
 #include <atomic>
 
 #ifdef Q_OS_LINUX
+#include <sys/mman.h>
 #include <sys/resource.h>
 #endif
 
@@ -444,6 +445,15 @@ void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
     rlimit limited = saved;
     limited.rlim_cur = used + (rlim_t(96) << 20);
     QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
+    // qemu's user mode, which runs the 32-bit tests where the kernel cannot,
+    // accepts an address-space limit without enforcing it.
+    if (void* room = mmap(nullptr, std::size_t(128) << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+        room != MAP_FAILED) {
+        munmap(room, std::size_t(128) << 20);
+        setrlimit(RLIMIT_AS, &saved);
+        QSKIP("the address-space limit is not enforced here");
+    }
     QString error;
     try {
         f.files.LoadLocalFiles();
