@@ -60,6 +60,13 @@ double timeCommand(const QString& command, QString* output) {
     return seconds;
 }
 
+double bestCommand(const QString& command, QString* output) {
+    double best = timeCommand(command, output);
+    for (int i = 1; i < Runs; ++i)
+        best = std::min(best, timeCommand(command, output));
+    return best;
+}
+
 QString shellQuote(const QString& text) {
     return "'" + QString(text).replace("'", "'\\''") + "'";
 }

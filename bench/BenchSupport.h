@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -19,9 +20,23 @@ template <class F> double secondsOf(F&& f) {
 qint64 peakRssBytes();
 qint64 currentRssBytes();
 
+// Best of a few runs: both sides of a comparison get the same chance to miss
+// a cold moment.
+constexpr int Runs = 3;
+
+template <class F> double bestOf(F&& f) {
+    double best = secondsOf(f);
+    for (int i = 1; i < Runs; ++i)
+        best = std::min(best, secondsOf(f));
+    return best;
+}
+
 // Runs a shell command, returns its wall time; its standard output goes to
 // *output when given.
 double timeCommand(const QString& command, QString* output = nullptr);
+
+// The best wall time of Runs runs of a shell command.
+double bestCommand(const QString& command, QString* output = nullptr);
 
 QString shellQuote(const QString& text);
 // " 'folder/name1' 'folder/name2' ...", for a shell command line.

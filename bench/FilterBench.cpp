@@ -17,22 +17,9 @@
 
 namespace {
 
-// Best of a few runs: both sides get the same chance to miss a cold moment.
-constexpr int Runs = 3;
-
-template <class F> double bestOf(F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < Runs; ++i)
-        best = std::min(best, bench::secondsOf(f));
-    return best;
-}
-
-double bestCommand(const QString& command, QString* output = nullptr) {
-    double best = 1e30;
-    for (int i = 0; i < Runs; ++i)
-        best = std::min(best, bench::timeCommand(command, output));
-    return best;
-}
+using bench::bestCommand;
+using bench::bestOf;
+using bench::Runs;
 
 QString ms(double seconds) {
     return QString::number(seconds * 1000, 'f', 0) + " ms";
