@@ -29,7 +29,7 @@ void LineList::clear() {
     count_ = 0;
 }
 
-void LineList::appendRun(std::shared_ptr<const TextChunk> chunk, int firstLine, int n) {
+void LineList::appendLines(std::shared_ptr<const TextChunk> chunk, int firstLine, int n) {
     if (n <= 0)
         return;
     if (n > std::numeric_limits<int>::max() - count_)
@@ -50,7 +50,7 @@ void LineList::appendRun(std::shared_ptr<const TextChunk> chunk, int firstLine, 
 
 void LineList::appendChunk(std::shared_ptr<const TextChunk> chunk) {
     const int n = chunk->lineCount();
-    appendRun(std::move(chunk), 0, n);
+    appendLines(std::move(chunk), 0, n);
 }
 
 void LineList::append(const LineList& other) {
@@ -72,7 +72,7 @@ void LineList::append(const LineList& other, int first, int n) {
             break;
         const int from = std::max(first, s.start);
         const int to = std::min(end, s.start + s.lineCount);
-        appendRun(s.chunk, s.firstLine + (from - s.start), to - from);
+        appendLines(s.chunk, s.firstLine + (from - s.start), to - from);
     }
 }
 

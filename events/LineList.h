@@ -32,6 +32,8 @@ public:
 
     void clear();
     void appendChunk(std::shared_ptr<const TextChunk> chunk);
+    // Appends lines firstLine .. firstLine + n - 1 of chunk.
+    void appendLines(std::shared_ptr<const TextChunk> chunk, int firstLine, int n);
     // Appends every line of other, in order.
     void append(const LineList& other);
     // Appends lines first .. first + n - 1 of other.
@@ -45,7 +47,6 @@ public:
     QStringList toStringList() const;
 
 private:
-    void appendRun(std::shared_ptr<const TextChunk> chunk, int firstLine, int n);
     const Segment& segmentOf(int i) const;
 
     std::vector<Segment> segments_;

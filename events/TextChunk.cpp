@@ -57,11 +57,15 @@ std::size_t findBreakOrNul(const char16_t* p, std::size_t n) {
 // out may be the same memory as in, as writing never overtakes reading.
 template <class In, class Out, class Find>
 std::size_t cutInto(const In* in, std::size_t start, std::size_t n, Out* out,
-                    std::vector<std::uint32_t>& offsets, Find find) {
+                    std::vector<std::uint32_t>& offsets, LineMinutes& minutes, Find find) {
     offsets.clear();
     offsets.push_back(0);
     std::size_t r = start;
     std::size_t w = 0;
+    const auto endLine = [&] {
+        minutes.add(out + offsets.back(), w - offsets.back());
+        offsets.push_back(std::uint32_t(w));
+    };
     for (;;) {
         const std::size_t j = r + find(in + r, n - r);
         if constexpr (sizeof(In) == sizeof(Out)) {
@@ -84,16 +88,11 @@ std::size_t cutInto(const In* in, std::size_t start, std::size_t n, Out* out,
             if (r < n && in[r] == '\n')
                 ++r;
         }
-        offsets.push_back(std::uint32_t(w));
+        endLine();
     }
     if (w != offsets.back())
-        offsets.push_back(std::uint32_t(w));
+        endLine();
     return w;
-}
-
-void checkSize(std::size_t units) {
-    if (units > LineCutter::MaxCodeUnits)
-        throw PlatformError(QStringLiteral("Text too large: a file holds at most 2 GiB"));
 }
 
 void reserveOffsets(std::vector<std::uint32_t>& offsets, std::size_t units) {
@@ -117,11 +116,30 @@ bool allLatin1(const char16_t* p, std::size_t n) {
 
 } // namespace
 
+void LineCutter::checkSize(std::size_t units) {
+    if (units > MaxCodeUnits)
+        throw PlatformError(QStringLiteral("Text too large: a file holds at most 2 GiB"));
+}
+
 LineText TextChunk::allText() const {
     const qsizetype size = qsizetype(offsets_.back());
     if (width_ == Width::Utf16)
         return LineText(reinterpret_cast<const char16_t*>(text_.data()), size);
     return LineText(reinterpret_cast<const std::uint8_t*>(text_.data()), size, table_);
+}
+
+std::shared_ptr<TextChunk> TextChunk::fromParts(BigBuffer text, std::vector<std::uint32_t> offsets,
+                                                LineMinutes minutes, Width width,
+                                                const ByteTable* table) {
+    Q_ASSERT(!offsets.empty() && offsets.front() == 0);
+    Q_ASSERT(minutes.lineCount() == int(offsets.size()) - 1);
+    std::shared_ptr<TextChunk> chunk(new TextChunk);
+    chunk->text_ = std::move(text);
+    chunk->offsets_ = std::move(offsets);
+    chunk->minutes_ = std::move(minutes);
+    chunk->width_ = width;
+    chunk->table_ = table;
+    return chunk;
 }
 
 std::shared_ptr<TextChunk> LineCutter::cutBytes(BigBuffer buffer, std::size_t start,
@@ -132,7 +150,7 @@ std::shared_ptr<TextChunk> LineCutter::cutBytes(BigBuffer buffer, std::size_t st
     std::uint8_t orAll = 0;
     reserveOffsets(chunk->offsets_, size - start);
     const std::size_t written =
-        cutInto(p, start, size, p, chunk->offsets_, [&orAll](const std::uint8_t* s, std::size_t n) {
+        cutInto(p, start, size, p, chunk->offsets_, chunk->minutes_, [&orAll](const std::uint8_t* s, std::size_t n) {
             return findBreakOrNul(s, n, &orAll);
         });
     buffer.shrink(written);
@@ -152,11 +170,12 @@ std::shared_ptr<TextChunk> LineCutter::cutUtf16(BigBuffer buffer, std::size_t st
     const auto find = [](const char16_t* s, std::size_t n) { return findBreakOrNul(s, n); };
     std::size_t written;
     if (allLatin1(p + start, end - start)) {
-        written = cutInto(p, start, end, reinterpret_cast<std::uint8_t*>(p), chunk->offsets_, find);
+        written = cutInto(p, start, end, reinterpret_cast<std::uint8_t*>(p), chunk->offsets_,
+                          chunk->minutes_, find);
         chunk->width_ = TextChunk::Width::Bytes;
         buffer.shrink(written);
     } else {
-        written = cutInto(p, start, end, p, chunk->offsets_, find);
+        written = cutInto(p, start, end, p, chunk->offsets_, chunk->minutes_, find);
         chunk->width_ = TextChunk::Width::Utf16;
         buffer.shrink(written * sizeof(char16_t));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/LineMinutes.h"
 #include "events/LineText.h"
 #include "platform/BigBuffer.h"
 #include "platform/ByteTable.h"
@@ -34,7 +35,20 @@ public:
     LineText allText() const;
     const std::vector<std::uint32_t>& offsets() const { return offsets_; }
 
-    std::size_t bytesHeld() const { return text_.size() + offsets_.size() * sizeof(std::uint32_t); }
+    // The minute of each line, or null when the lines jump about in time too
+    // much for that to pay.
+    const LineMinutes* minutes() const { return minutes_.isKept() ? &minutes_ : nullptr; }
+
+    std::size_t bytesHeld() const {
+        return text_.size() + offsets_.size() * sizeof(std::uint32_t) +
+               minutes_.runs().size() * sizeof(LineMinutes::Run);
+    }
+
+    // A chunk of text already cut: offsets[0] is 0, offsets.back() the code
+    // units that text holds, and the lines hold no CR, LF or NUL.
+    static std::shared_ptr<TextChunk> fromParts(BigBuffer text, std::vector<std::uint32_t> offsets,
+                                                LineMinutes minutes, Width width,
+                                                const ByteTable* table);
 
 private:
     friend class LineCutter;
@@ -42,6 +56,7 @@ private:
 
     BigBuffer text_;
     std::vector<std::uint32_t> offsets_;
+    LineMinutes minutes_;
     Width width_ = Width::Bytes;
     const ByteTable* table_ = nullptr;
 };
@@ -54,6 +69,8 @@ class LineCutter {
 public:
     // Largest text a chunk holds, in code units: line counts and offsets are 32-bit.
     static constexpr std::size_t MaxCodeUnits = 0x7FFFFFFF;
+    // Throws PlatformError when a text of this many code units cannot be held.
+    static void checkSize(std::size_t units);
 
     // Cuts the bytes of buffer from position start to size, in place. The
     // bytes are in codePage, or Latin-1 when it is null; the chunk keeps the

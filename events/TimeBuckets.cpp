@@ -1,26 +1,17 @@
 #include "events/TimeBuckets.h"
 
 #include "events/EventLine.h"
+#include "events/EventMinute.h"
 #include "events/RowRuns.h"
 
 #include <algorithm>
 #include <cstring>
 
+using namespace eventtime;
+
 namespace {
 
-constexpr std::int64_t MinutesPerDay = 24 * 60;
-
-// Days since 1970-01-01 of a date on the proleptic Gregorian calendar, and
-// back; March starts the year, so a leap day ends it.
-std::int64_t daysFromCivil(int year, int month, int day) {
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = int(year - era * 400);
-    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
+// The date of a number of days since 1970-01-01.
 CivilMinute civilFromDays(std::int64_t days) {
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -35,46 +26,8 @@ CivilMinute civilFromDays(std::int64_t days) {
     return civil;
 }
 
-int daysInMonth(int year, int month) {
-    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : Days[month - 1];
-}
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return a / b - (a % b != 0 && a < 0);
-}
-
-template <class Char> bool isDigit(Char c) {
-    return c >= Char('0') && c <= Char('9');
-}
-
-// A byte chunk's table maps ASCII to itself and no other byte to an ASCII
-// unit, so its bytes are read against ASCII as they stand.
-template <class Char> bool validSeconds(const Char* t) {
-    return t[16] == Char(':') && isDigit(t[17]) && t[17] <= Char('5') && isDigit(t[18]);
-}
-
-// The minute of the 19 units at t, as eventMinute.
-template <class Char> std::optional<std::int64_t> parseMinute(const Char* t) {
-    if (t[4] != Char('-') || t[7] != Char('-') || t[10] != Char(' ') || t[13] != Char(':') ||
-        !validSeconds(t))
-        return std::nullopt;
-    const auto number = [&](int at, int digits) {
-        int value = 0;
-        for (int i = at; i < at + digits; ++i) {
-            if (!isDigit(t[i]))
-                return -1;
-            value = value * 10 + int(t[i] - Char('0'));
-        }
-        return value;
-    };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    const int hour = number(11, 2), minute = number(14, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59)
-        return std::nullopt;
-    return daysFromCivil(year, month, day) * MinutesPerDay + hour * 60 + minute;
 }
 
 // Rows in a row that share a minute.
@@ -113,6 +66,46 @@ void countRun(const Char* text, const std::uint32_t* offsets, const RowMap& rows
         }
         out.minutes.push_back({*minute, 1, row});
         previous = t;
+    }
+}
+
+// The same count from the minutes the chunk keeps for its lines.
+void countRun(const LineMinutes& minutes, const RowMap& rows, const RowRun& run, RunCount& out) {
+    const std::vector<LineMinutes::Run>& runs = minutes.runs();
+    if (run.firstRow >= run.endRow || runs.empty())
+        return;
+    const auto add = [&](std::int64_t minute, int count, int row) {
+        if (minute == LineMinutes::Untimed)
+            out.untimed += count;
+        else if (!out.minutes.empty() && out.minutes.back().minute == minute)
+            out.minutes.back().count += count;
+        else
+            out.minutes.push_back({minute, count, row});
+    };
+    const auto runOf = [&](int line) {
+        return std::upper_bound(runs.begin(), runs.end(), line,
+                                [](int l, const LineMinutes::Run& r) { return l < r.firstLine; }) -
+               1;
+    };
+    const auto endOf = [&](auto it) {
+        return it + 1 == runs.end() ? minutes.lineCount() : (it + 1)->firstLine;
+    };
+    if (rows.isAllLines()) {
+        // Rows are lines: whole runs at a time.
+        const int end = run.endRow - run.lineBase;
+        for (int line = run.firstRow - run.lineBase, next = 0; line < end; line = next) {
+            const auto it = runOf(line);
+            next = std::min(endOf(it), end);
+            add(it->minute, next - line, line + run.lineBase);
+        }
+        return;
+    }
+    auto it = runOf(rows.line(run.firstRow).value - run.lineBase);
+    for (int row = run.firstRow; row < run.endRow; ++row) {
+        const int line = rows.line(row).value - run.lineBase;
+        while (endOf(it) <= line)
+            ++it;
+        add(it->minute, 1, row);
     }
 }
 
@@ -169,6 +162,10 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
         if (cancelled)
             return;
         const RowRun& run = runs[i];
+        if (const LineMinutes* minutes = run.chunk->minutes()) {
+            countRun(*minutes, rows, run, counted[i]);
+            return;
+        }
         run.chunk->allText().visit([&](auto text) {
             countRun(text.data(), run.chunk->offsets().data(), rows, run, counted[i]);
         });

@@ -3,57 +3,59 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "sources/Utf8.h"
+#include "sources/UnicodeLines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define TALLYGLASS_FILE_SSE2 1
+#endif
+
 namespace {
 
-bool isAscii(const std::uint8_t* p, std::size_t n) {
-    std::uint64_t orAll = 0;
+// Lines whose characters all have a byte in the ANSI code page are held in it,
+// as an ANSI file's are, whatever encoding they came in.
+const ByteTable* narrowTable() {
+    return AnsiCodePage::singleByteTable();
+}
+
+void swapByteOrder(char16_t* units, std::size_t n) {
     std::size_t i = 0;
+#if TALLYGLASS_FILE_SSE2
     for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        orAll |= word;
+        auto* p = reinterpret_cast<__m128i*>(units + i);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
     }
+#endif
     for (; i < n; ++i)
-        orAll |= p[i];
-    return (orAll & 0x8080808080808080ull) == 0;
+        units[i] = char16_t((units[i] >> 8) | (units[i] << 8));
 }
 
-std::shared_ptr<TextChunk> decodeUtf8(BigBuffer bytes, std::size_t size) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (isAscii(p + 3, size - 3))
-        return LineCutter::cutBytes(std::move(bytes), 3, size);
-    BigBuffer units((size - 3) * sizeof(char16_t));
-    const std::size_t count =
-        decodeUtf8Lenient(p + 3, size - 3, reinterpret_cast<char16_t*>(units.data()));
-    bytes = BigBuffer();
-    return LineCutter::cutUtf16(std::move(units), 0, count);
-}
-
-std::shared_ptr<TextChunk> decodeUtf16(BigBuffer bytes, std::size_t size, bool bigEndian) {
+LineList decodeUtf16(BigBuffer bytes, std::size_t size, bool bigEndian) {
     auto* units = reinterpret_cast<char16_t*>(bytes.data());
     const std::size_t end = size / 2;
     if (bigEndian)
-        for (std::size_t i = 1; i < end; ++i)
-            units[i] = char16_t((units[i] >> 8) | (units[i] << 8));
-    return LineCutter::cutUtf16(std::move(bytes), 1, end);
+        swapByteOrder(units + 1, end - 1);
+    return cutUtf16Lines(std::move(bytes), 1, end, narrowTable());
 }
 
-std::shared_ptr<TextChunk> decodeAnsi(BigBuffer bytes, std::size_t size) {
+LineList decodeAnsi(BigBuffer bytes, std::size_t size) {
+    LineList lines;
     const ByteTable* table = AnsiCodePage::singleByteTable();
     if (!table) {
         const QString text = AnsiCodePage::decode(
             QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(size)));
         bytes = BigBuffer();
-        return LineCutter::cut(text);
+        lines.appendChunk(LineCutter::cut(text));
+    } else {
+        lines.appendChunk(LineCutter::cutBytes(std::move(bytes), 0, size, table));
     }
-    return LineCutter::cutBytes(std::move(bytes), 0, size, table);
+    return lines;
 }
 
 QString openErrorText(const QString& fileName, const QString& reason) {
@@ -63,10 +65,10 @@ QString openErrorText(const QString& fileName, const QString& reason) {
 
 } // namespace
 
-std::shared_ptr<TextChunk> decodeEventLog(BigBuffer bytes, std::size_t size) {
+LineList decodeEventLog(BigBuffer bytes, std::size_t size) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-        return decodeUtf8(std::move(bytes), size);
+        return cutUtf8Lines(std::move(bytes), 3, size, narrowTable());
     if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE)
         return decodeUtf16(std::move(bytes), size, false);
     if (size >= 2 && p[0] == 0xFE && p[1] == 0xFF)
@@ -94,6 +96,5 @@ void TStringList2::LoadFromFile(const QString& FileName) {
             break; // the file shrank since it was opened
         got += n;
     }
-    clear();
-    appendChunk(decodeEventLog(std::move(bytes), std::size_t(got)));
+    LineList::operator=(decodeEventLog(std::move(bytes), std::size_t(got)));
 }

@@ -13,7 +13,7 @@ constexpr qint64 MaxEventLogFileSize = (qint64(1) << 31) - 1;
 // skipped; without one the bytes are in the ANSI code page. Invalid UTF-8
 // becomes U+FFFD, an odd last byte of UTF-16 is ignored, NULs are dropped.
 // bytes holds size bytes of file content and becomes the lines' storage.
-std::shared_ptr<TextChunk> decodeEventLog(BigBuffer bytes, std::size_t size);
+LineList decodeEventLog(BigBuffer bytes, std::size_t size);
 
 // A line list that reads a file while other processes may go on reading
 // and writing it, so a day's log the server still writes can be read.

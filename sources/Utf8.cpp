@@ -1,66 +1,42 @@
 #include "sources/Utf8.h"
 
-namespace {
+#include <cstring>
 
-constexpr char16_t Replacement = 0xFFFD;
-
-bool isContinuation(std::uint8_t b) {
-    return (b & 0xC0) == 0x80;
-}
-
-} // namespace
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define TALLYGLASS_UTF8_SSE2 1
+#endif
 
 std::size_t decodeUtf8Lenient(const std::uint8_t* in, std::size_t n, char16_t* out) {
     std::size_t r = 0;
     std::size_t w = 0;
     while (r < n) {
-        const std::uint8_t lead = in[r];
-        if (lead < 0x80) {
-            out[w++] = lead;
-            ++r;
-            continue;
-        }
-        // Length of the sequence and the range its second byte must fall in,
-        // which rules out overlong forms, surrogates and values past U+10FFFF.
-        int length = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        }
-        if (length == 0) {
-            out[w++] = Replacement;
-            ++r;
-            continue;
-        }
-        char32_t code = lead & (0xFF >> (length + 1));
-        int taken = 1;
-        for (; taken < length && r + std::size_t(taken) < n; ++taken) {
-            const std::uint8_t b = in[r + std::size_t(taken)];
-            const bool fits = taken == 1 ? (b >= low && b <= high) : isContinuation(b);
-            if (!fits)
+#if TALLYGLASS_UTF8_SSE2
+        // Most text is ASCII: widen sixteen bytes at a time while it lasts.
+        while (r + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
+            if (_mm_movemask_epi8(v))
                 break;
-            code = (code << 6) | (b & 0x3F);
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + 8), _mm_unpackhi_epi8(v, zero));
+            r += 16;
+            w += 16;
         }
-        r += std::size_t(taken);
-        if (taken < length) {
-            out[w++] = Replacement;
-        } else if (code >= 0x10000) {
-            out[w++] = char16_t(0xD800 + ((code - 0x10000) >> 10));
-            out[w++] = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        if (r >= n)
+            break;
+#endif
+        if (in[r] < 0x80) {
+            out[w++] = in[r++];
+            continue;
+        }
+        const Utf8Char c = readUtf8Char(in + r, n - r);
+        r += c.length;
+        if (c.code >= 0x10000) {
+            out[w++] = char16_t(0xD800 + ((c.code - 0x10000) >> 10));
+            out[w++] = char16_t(0xDC00 + ((c.code - 0x10000) & 0x3FF));
         } else {
-            out[w++] = char16_t(code);
+            out[w++] = char16_t(c.code);
         }
     }
     return w;

@@ -12,6 +12,8 @@ real server or network can cause.
 """
 
 import argparse
+import codecs
+import itertools
 import os
 import socket
 import socketserver
@@ -22,6 +24,12 @@ import time
 import urllib.parse
 
 CRLF = b"\r\n"
+DAY_OK = b"Result=Ok\r\n"
+# Day files are read and converted a block at a time: buffers this small are
+# reused instead of freshly mapped, and fresh memory is what made whole-file
+# copies slow. They go out in fewer, larger writes.
+BLOCK = 16 * 1024
+WRITE = 16 * BLOCK
 
 
 def parse_args():
@@ -97,44 +105,135 @@ def day_files(folder):
 
 # Without a byte order mark: UTF-8 when the bytes are valid UTF-8, else
 # Windows-1252 with its five undefined bytes kept as the same code points.
-ANSI = {b: bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in range(0x80, 0xA0)}
+# A full table lets the codec's own loop decode a whole buffer at once.
+ANSI = "".join(bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in range(256))
 
 
-def read_day(folder, date):
+def ansi_decode(raw):
+    return codecs.charmap_decode(raw, "strict", ANSI)[0]
+
+
+def ansi_to_utf8(raw):
+    return ansi_decode(raw).encode("utf-8")
+
+
+def day_path(folder, date):
     path = os.path.join(folder, "EventLog" + date + ".txt")
     if os.path.sep in date or not os.path.isfile(path):
         return None
+    return path
+
+
+def file_blocks(path, start):
+    """Yields the file's bytes from start on, each block in the same buffer."""
+    buf = bytearray(BLOCK)
+    view = memoryview(buf)
+    with open(path, "rb") as f:
+        f.seek(start)
+        while n := f.readinto(buf):
+            yield view[:n]
+
+
+def valid_utf8(path, start):
+    decoder = codecs.getincrementaldecoder("utf-8")()
+    try:
+        for block in file_blocks(path, start):
+            decoder.decode(block)
+        decoder.decode(b"", True)
+    except UnicodeDecodeError:
+        return False
+    return True
+
+
+def read_day(path):
     with open(path, "rb") as f:
         raw = f.read()
-    if raw.startswith(b"\xef\xbb\xbf"):
+    if raw.startswith(codecs.BOM_UTF8):
         return raw[3:].decode("utf-8", errors="replace")
     if raw.startswith(b"\xff\xfe") or raw.startswith(b"\xfe\xff"):
         return raw.decode("utf-16", errors="replace")
     try:
         return raw.decode("utf-8")
     except UnicodeDecodeError:
-        return raw.decode("latin-1").translate(ANSI)
+        return ansi_decode(raw)
+
+
+class Stream:
+    """An answer body sent block by block: a whole day file never sits in memory."""
+
+    def __init__(self, length, blocks):
+        self.length = length
+        self.blocks = blocks  # makes a fresh iterator of bytes-like blocks
+
+    def __len__(self):
+        return self.length
+
+    def join(self):
+        return b"".join(bytes(b) for b in self.blocks())
+
+    def send(self, conn):
+        buf = bytearray(WRITE)
+        view = memoryview(buf)
+        n = 0
+        for block in self.blocks():
+            if n + len(block) > WRITE:
+                conn.sendall(view[:n])
+                n = 0
+            buf[n:n + len(block)] = block
+            n += len(block)
+        conn.sendall(view[:n])
+
+
+def utf8_day(path):
+    """The day's answer in UTF-8 as a Stream; None where it takes the whole text."""
+    with open(path, "rb") as f:
+        head = f.read(3)
+    if head.startswith((b"\xff\xfe", b"\xfe\xff")):
+        return None
+    start = 3 if head == codecs.BOM_UTF8 else 0
+    if valid_utf8(path, start):
+        # Decoding and encoding back would give the same bytes.
+        size = os.path.getsize(path) - start
+        return Stream(len(DAY_OK) + size,
+                      lambda: itertools.chain([DAY_OK], file_blocks(path, start)))
+    if start:
+        return None  # invalid after a byte order mark: replacement characters
+    # Windows-1252: converted twice, once to learn the length, to keep memory flat.
+    size = sum(len(ansi_to_utf8(b)) for b in file_blocks(path, 0))
+    return Stream(len(DAY_OK) + size,
+                  lambda: itertools.chain([DAY_OK], map(ansi_to_utf8, file_blocks(path, 0))))
 
 
 def lines_text(pairs):
     return "".join(name + "=" + value + "\r\n" for name, value in pairs)
 
 
-def answer_text(state, fields):
+def answer(state, fields):
+    """The answer's body: bytes, or a Stream for a day file sent in UTF-8."""
     args = state.args
+
+    def encoded(text):
+        return text.encode(args.charset, errors="replace")
+
     if fields.get("Command") != "LogsEvent":
-        return lines_text([("Result", "Error"), ("Error", "Unknown command")])
+        return encoded(lines_text([("Result", "Error"), ("Error", "Unknown command")]))
     if fields.get("Password") != args.password:
-        return lines_text([("Result", "Error"), ("Error", "Invalid API password")])
+        return encoded(lines_text([("Result", "Error"), ("Error", "Invalid API password")]))
     if "Date" not in fields:
         days = day_files(args.folder)
         pairs = [("Result", "Ok"), ("Files", str(len(days)))]
         pairs += [("Date%d" % (i + 1), name[8:-4]) for i, name in enumerate(days)]
-        return lines_text(pairs)
-    text = read_day(args.folder, fields["Date"])
-    if text is None:
-        return lines_text([("Result", "Error"), ("Error", "No event log for " + fields["Date"])])
-    return "Result=Ok\r\n" + text
+        return encoded(lines_text(pairs))
+    path = day_path(args.folder, fields["Date"])
+    if path is None:
+        return encoded(lines_text([("Result", "Error"),
+                                   ("Error", "No event log for " + fields["Date"])]))
+    if codecs.lookup(args.charset).name == "utf-8":
+        stream = utf8_day(path)
+        if stream is not None:
+            return stream
+    # Encoded as one text: a charset like UTF-16 puts one byte order mark in front.
+    return encoded("Result=Ok\r\n" + read_day(path))
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -173,7 +272,7 @@ class Handler(socketserver.BaseRequestHandler):
             return
 
         extra = []
-        text = None
+        payload = None
         if args.cookie:
             sent = header_value(head, b"cookie") or b""
             has = args.cookie.encode() in [c.strip() for c in sent.split(b";")]
@@ -185,12 +284,12 @@ class Handler(socketserver.BaseRequestHandler):
                     extra.append(("Set-Cookie", args.cookie + "; " + args.cookie_attributes))
                 else:
                     text = lines_text([("Result", "Error"), ("Error", "No session cookie")])
-        if text is None:
-            text = answer_text(state, fields)
-        payload = text.encode(args.charset, errors="replace")
+                    payload = text.encode(args.charset, errors="replace")
         if args.answer:
             with open(args.answer, "rb") as f:
                 payload = f.read()
+        elif payload is None:
+            payload = answer(state, fields)
 
         status, reason = 200, "OK"
         if faulty and args.status:
@@ -216,14 +315,20 @@ class Handler(socketserver.BaseRequestHandler):
         out += ["%s: %s" % pair for pair in extra]
         data = ("\r\n".join(out) + "\r\n\r\n").encode("latin-1")
         if chunked:
+            if isinstance(payload, Stream):
+                payload = payload.join()
+            parts = [data]
             for i in range(0, len(payload), 7):
                 part = payload[i:i + 7]
-                data += b"%x\r\n" % len(part) + part + CRLF
-            data += b"0\r\n\r\n"
-        else:
+                parts.append(b"%x\r\n%s\r\n" % (len(part), part))
+            parts.append(b"0\r\n\r\n")
+            data = b"".join(parts)
+        elif not isinstance(payload, Stream):
             data += payload
         try:
             conn.sendall(data)
+            if isinstance(payload, Stream) and not chunked:
+                payload.send(conn)
         except (ssl.SSLError, OSError):
             pass
 

@@ -43,9 +43,7 @@ struct Table {
     explicit Table(const QByteArray& file) {
         BigBuffer buffer(std::size_t(file.size()));
         std::memcpy(buffer.data(), file.constData(), std::size_t(file.size()));
-        LineList lines;
-        lines.appendChunk(decodeEventLog(std::move(buffer), std::size_t(file.size())));
-        table.HandOver(lines);
+        table.HandOver(decodeEventLog(std::move(buffer), std::size_t(file.size())));
         table.ShowAllEvents();
     }
     explicit Table(const LineList& lines) {

@@ -50,6 +50,7 @@ private slots:
     void bucketLength();
     void countsOfAFixture_data();
     void countsOfAFixture();
+    void fastPassEqualsOneByOne_data();
     void fastPassEqualsOneByOne();
     void cancelledGivesNothing();
 };
@@ -173,8 +174,28 @@ void TimeBucketsTest::countsOfAFixture() {
     QVERIFY(storages >= 2);
 }
 
+void TimeBucketsTest::fastPassEqualsOneByOne_data() {
+    QTest::addColumn<bool>("sorted");
+    // Lines in time order keep their minutes as they are cut; lines that jump
+    // about in time are counted from their text.
+    QTest::newRow("lines that jump about in time") << false;
+    QTest::newRow("lines in time order") << true;
+}
+
 void TimeBucketsTest::fastPassEqualsOneByOne() {
-    static const LineList lines = mixedLines();
+    QFETCH(bool, sorted);
+    static const LineList mixed = mixedLines();
+    LineList lines = mixed;
+    if (sorted) {
+        // Three of each line: a few lines per minute, as a busy day has many.
+        QStringList text;
+        for (const QString& line : mixed.toStringList())
+            text << line << line << line;
+        text.sort();
+        lines = LineList::fromText(text.join('\n'));
+    }
+    for (const LineList::Segment& s : lines.segments())
+        QCOMPARE(s.chunk->minutes() != nullptr, sorted);
     std::vector<LineIndex> shown;
     for (int i = 0; i < lines.count(); ++i)
         if (i % 3 != 1)

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BigBuffer bytes(size);
     if (size)
         std::memcpy(bytes.data(), data, size);
-    LineList lines;
-    lines.appendChunk(decodeEventLog(std::move(bytes), size));
+    const LineList lines = decodeEventLog(std::move(bytes), size);
 
     for (int i = 0; i < lines.count(); ++i) {
         const QString line = lines.at(i);

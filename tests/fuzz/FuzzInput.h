@@ -22,16 +22,28 @@ inline QList<QByteArrayView> fuzzParts(const std::uint8_t* data, std::size_t siz
     return parts;
 }
 
+// The lines of a file holding mark then bytes, read as a load reads it.
+inline LineList readAsFile(QByteArrayView mark, QByteArrayView bytes) {
+    const QByteArray file = mark.toByteArray() + bytes.toByteArray();
+    BigBuffer buffer(std::size_t(file.size()));
+    if (!file.isEmpty())
+        std::memcpy(buffer.data(), file.constData(), std::size_t(file.size()));
+    return decodeEventLog(std::move(buffer), std::size_t(file.size()));
+}
+
 // The same bytes held every way the table may hold lines: read as an ANSI
-// file (bytes, maybe through the code page), and as UTF-8 (bytes when every
-// character fits Latin-1, else UTF-16).
+// file (bytes, maybe through the code page); as a UTF-8 file and as a UTF-16
+// file of the same characters (each line in bytes where it fits, else in
+// UTF-16); and as decoded text (bytes when all of it fits Latin-1, else UTF-16).
 inline LineList fuzzLines(QByteArrayView bytes) {
-    BigBuffer buffer(std::size_t(bytes.size()));
-    if (!bytes.isEmpty())
-        std::memcpy(buffer.data(), bytes.data(), std::size_t(bytes.size()));
-    LineList lines;
-    lines.appendChunk(decodeEventLog(std::move(buffer), std::size_t(bytes.size())));
-    lines.append(LineList::fromText(decodeUtf8Lenient(bytes)));
+    const QString text = decodeUtf8Lenient(bytes);
+    QByteArray utf16le;
+    for (const QChar c : text)
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    LineList lines = readAsFile({}, bytes);
+    lines.append(readAsFile("\xEF\xBB\xBF", bytes));
+    lines.append(readAsFile("\xFF\xFE", utf16le));
+    lines.append(LineList::fromText(text));
     return lines;
 }
 

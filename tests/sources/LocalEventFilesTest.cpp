@@ -63,12 +63,25 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QStringList decode(const QByteArray& bytes) {
+LineList decodeLines(const QByteArray& bytes) {
     BigBuffer buffer(std::size_t(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
-    LineList lines;
-    lines.appendChunk(decodeEventLog(std::move(buffer), std::size_t(bytes.size())));
-    return lines.toStringList();
+    return decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
+}
+
+QStringList decode(const QByteArray& bytes) {
+    return decodeLines(bytes).toStringList();
+}
+
+// How each line is held: A bytes read through the ANSI code page, L bytes
+// read as Latin-1, W UTF-16.
+QString storageOf(const LineList& lines) {
+    QString forms;
+    for (int i = 0; i < lines.count(); ++i) {
+        const LineText line = lines.line(i);
+        forms += !line.isBytes() ? 'W' : line.byteTable() ? 'A' : 'L';
+    }
+    return forms;
 }
 
 QByteArray utf16(const QString& text, bool bigEndian) {
@@ -95,7 +108,8 @@ class LocalEventFilesTest : public QObject {
 private slots:
     void decodesBytes_data();
     void decodesBytes();
-    void keepsAnsiTextInBytes();
+    void holdsLinesInBytesWhereTheyFit_data();
+    void holdsLinesInBytesWhereTheyFit();
     void decodesUtf8Leniently_data();
     void decodesUtf8Leniently();
     void listsMatchingEntriesSorted();
@@ -162,27 +176,52 @@ void LocalEventFilesTest::decodesBytes() {
     QCOMPARE(decode(bytes), lines);
 }
 
-void LocalEventFilesTest::keepsAnsiTextInBytes() {
-    // Euro amounts are common in ANSI logs; the bytes stay one per character
-    // and read through the code page.
-    const QByteArray bytes("2026-11-01 10:00:00|Account|deposit of \x80"
-                           "10 by \x8A"
-                           "arko\r\nplain\r\n");
-    BigBuffer buffer(std::size_t(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
-    const std::shared_ptr<TextChunk> chunk =
-        decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
-    QCOMPARE(chunk->width(), TextChunk::Width::Bytes);
-    QVERIFY(chunk->byteTable() != nullptr);
-    const LineText line = chunk->line(0);
-    QCOMPARE(line.at(39), char16_t(0x20AC));
-    QCOMPARE(SplitEventLine(line).Description,
-             QString::fromUtf8("deposit of \u20ac10 by \u0160arko"));
+void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("storage");
 
-    // Text that reads the same in Latin-1 needs no table.
-    BigBuffer plain(6);
-    std::memcpy(plain.data(), "x\xE9\r\ny\n", 6);
-    QVERIFY(decodeEventLog(std::move(plain), 6)->byteTable() == nullptr);
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString euro = QString::fromUtf8("deposit of \u20ac10 by \u0160arko");
+    // Euro amounts are common in logs; their bytes stay one per character
+    // and read through the code page, whatever the file's encoding.
+    QTest::newRow("ANSI") << QByteArray("deposit of \x80"
+                                        "10 by \x8A"
+                                        "arko\r\nplain\r\n")
+                          << euro + "\nplain" << "AA";
+    QTest::newRow("ANSI that reads as Latin-1") << QByteArray("x\xE9\r\ny\n")
+                                                << QString::fromUtf8("x\u00e9\ny") << "LL";
+    QTest::newRow("UTF-8 in the code page") << bom + (euro + "\r\nplain").toUtf8()
+                                            << euro + "\nplain" << "AA";
+    QTest::newRow("UTF-8 in Latin-1") << bom + QString::fromUtf8("caf\u00e9\nx").toUtf8()
+                                      << QString::fromUtf8("caf\u00e9\nx") << "LL";
+    const QString mixed = QString::fromUtf8(
+        "\u20ac1\n\u0414\u043c\u0438\u0442\u0440\u0438\u0439\nplain\n\u20ac "
+        "then \u738b\u4f1f\n\U0001F680 launched\n\u00e9");
+    QTest::newRow("UTF-8, a line in another script widens alone")
+        << bom + mixed.toUtf8() << mixed << "AWAWWA";
+    QTest::newRow("UTF-8, invalid bytes widen their line")
+        << bom + QByteArray("ok\r\nbad \xC0 byte\r\nok")
+        << QString::fromUtf8("ok\nbad \uFFFD byte\nok") << "LWL";
+    QTest::newRow("UTF-8, NUL ends a sequence and is dropped")
+        << bom + QByteArray("a\xE2\0\x82\xAC\r\n\0\xE2\x82\xAC", 11)
+        << QString::fromUtf8("a\uFFFD\uFFFD\uFFFD\n\u20ac") << "WA";
+    QTest::newRow("UTF-16 LE in the code page") << utf16(QChar(0xFEFF) + euro + "\r\nplain", false)
+                                                << euro + "\nplain" << "AA";
+    QTest::newRow("UTF-16 BE, a line in another script widens alone")
+        << utf16(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
+    QTest::newRow("UTF-16, a lone surrogate widens its line")
+        << utf16(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz", false)
+        << "x\n" + QString(QChar(0xD800)) + "y\nz" << "LWL";
+}
+
+void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, storage);
+    const LineList lines = decodeLines(bytes);
+    QCOMPARE(lines.toStringList(), text.split('\n'));
+    QCOMPARE(storageOf(lines), storage);
 }
 
 void LocalEventFilesTest::decodesUtf8Leniently_data() {
@@ -208,6 +247,8 @@ void LocalEventFilesTest::decodesUtf8Leniently() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(decodeUtf8Lenient(bytes), text);
+    // A file stores the line in bytes or in UTF-16, and must read the same.
+    QCOMPARE(decode("\xEF\xBB\xBF" + bytes), QStringList{text});
 }
 
 void LocalEventFilesTest::listsMatchingEntriesSorted() {

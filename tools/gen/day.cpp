@@ -40,6 +40,7 @@ std::uint32_t secondAt(std::uint64_t pos, std::uint64_t span) {
 constexpr std::uint64_t kOversizedMinLines = 500;
 constexpr std::uint64_t kOversizedMinBytes = 64 * 1024;
 constexpr std::uint32_t kAwkwardOneIn = 2000;
+constexpr std::uint32_t kUnicodeNameOneIn = 10;
 constexpr std::size_t kFlushAt = 8 << 20;
 
 } // namespace
@@ -113,13 +114,22 @@ DayResult writeDay(const World& world, std::uint64_t seed, const OutputFormat& f
             t << stampView;
             maker.oversized(t);
             oversizedDone = true;
+            appendEncoded(format.encoding, t.view(), out);
         } else if (rng.oneIn(kAwkwardOneIn)) {
             maker.awkward(t, stampView);
+            appendEncoded(format.encoding, t.view(), out);
+        } else if (format.unicodeNames && rng.oneIn(kUnicodeNameOneIn)) {
+            // Drawn only with the option on, so the other lines stay as they were without it.
+            t << stampView;
+            const auto name = maker.eventWithUnicodeName(t);
+            appendEncoded(format.encoding, t.view().substr(0, name.at), out);
+            appendUtf8(format.encoding, name.utf8, out);
+            appendEncoded(format.encoding, t.view().substr(name.at), out);
         } else {
             t << stampView;
             maker.event(t);
+            appendEncoded(format.encoding, t.view(), out);
         }
-        appendEncoded(format.encoding, t.view(), out);
         out += eol;
         ++result.lines;
 

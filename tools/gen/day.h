@@ -20,6 +20,7 @@ struct DayJob {
 struct OutputFormat {
     Encoding encoding = Encoding::Ansi;
     bool crlf = true;
+    bool unicodeNames = false; // one line in ten names a player outside Windows-1252
 };
 
 struct DayResult {

@@ -104,6 +104,34 @@ void appendEncoded(Encoding e, std::string_view text, std::string& out) {
     }
 }
 
+void appendUtf8(Encoding e, std::string_view utf8, std::string& out) {
+    if (e == Encoding::Utf8) {
+        out.append(utf8);
+        return;
+    }
+    if (e == Encoding::Ansi)
+        throw std::logic_error("text outside Windows-1252 has no ANSI form");
+    const bool le = e == Encoding::Utf16le;
+    auto unit = [&](unsigned u) {
+        out.push_back(char(le ? u & 0xFF : u >> 8));
+        out.push_back(char(le ? u >> 8 : u & 0xFF));
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char b = (unsigned char)utf8[i];
+        const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t u = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < len; ++k)
+            u = (u << 6) | ((unsigned char)utf8[i + k] & 0x3F);
+        i += len;
+        if (u < 0x10000) {
+            unit(unsigned(u));
+        } else {
+            unit(0xD800 + unsigned((u - 0x10000) >> 10));
+            unit(0xDC00 + unsigned((u - 0x10000) & 0x3FF));
+        }
+    }
+}
+
 std::string toCp1252(std::u8string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

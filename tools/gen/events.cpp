@@ -96,6 +96,40 @@ constexpr std::u8string_view kChat[] = {u8"nh",
                                         u8"sorry, misclick",
                                         u8"min-raise, really?"};
 
+// Names no Windows-1252 file can hold, for the Unicode encodings only. The emoji lie outside the
+// BMP (surrogate pairs in UTF-16), as does the first character of 𠮷田.
+constexpr std::u8string_view kCyrillicFirstMale[] = {
+    u8"Дмитрий", u8"Алексей", u8"Сергей", u8"Иван", u8"Николай", u8"Андрей", u8"Олег", u8"Юрий"};
+constexpr std::u8string_view kCyrillicFirstFemale[] = {u8"Анна",    u8"Мария",   u8"Екатерина",
+                                                       u8"Ольга",   u8"Наталья", u8"Светлана",
+                                                       u8"Татьяна", u8"Ирина"};
+// Male forms; the female ones add "а".
+constexpr std::u8string_view kCyrillicLast[] = {u8"Соколов",  u8"Иванов",  u8"Смирнов",
+                                                u8"Кузнецов", u8"Попов",   u8"Волков",
+                                                u8"Морозов",  u8"Лебедев", u8"Ёлкин"};
+constexpr std::u8string_view kCjkNames[] = {
+    u8"王伟",     u8"李娜",     u8"张敏",   u8"刘洋",   u8"陈静",     u8"杨帆",   u8"赵磊",
+    u8"黄丽",     u8"周杰",     u8"吴芳",   u8"佐藤健", u8"鈴木花子", u8"高橋翔", u8"田中美咲",
+    u8"山本大輔", u8"𠮷田優子", u8"김민준", u8"이서연", u8"박지훈",   u8"최유진"};
+constexpr std::u8string_view kEmojiNames[] = {u8"🚀",
+                                              u8"🚀Rocket",
+                                              u8"🃏Joker",
+                                              u8"Lucky🍀",
+                                              u8"🔥HotHand🔥",
+                                              u8"🦈Shark",
+                                              u8"👑KingKong",
+                                              u8"💎Diamond",
+                                              u8"🎲RollIt",
+                                              u8"FishFace🐟",
+                                              u8"AceHigh🂡",
+                                              u8"👍🏽GG",
+                                              u8"Family👨‍👩‍👧",
+                                              u8"Moon🌙Boy"};
+
+std::string utf8Bytes(std::u8string_view s) {
+    return {reinterpret_cast<const char*>(s.data()), s.size()};
+}
+
 constexpr std::string_view kGames[] = {
     "Holdem NL", "Holdem NL",      "Holdem NL", "Holdem PL",     "Holdem FL",     "Omaha PL",
     "Omaha PL",  "Omaha Hi/Lo PL", "Stud FL",   "Stud Hi/Lo FL", "Short Deck NL", "5-Card Draw PL"};
@@ -220,6 +254,31 @@ World::World(std::uint64_t seed) {
         if (first8 == 10 || first8 == 127 || first8 == 172 || first8 == 192)
             ++first8;
         homeIp.push_back(first8 << 24 | std::uint32_t(rng.next() & 0xFFFFFE) | 1u);
+    }
+
+    // Without drawing from `rng`, so the output without Unicode names stays as it was. The three
+    // kinds take turns, so each gets a third of the players.
+    unicodeNames.reserve(playerCount);
+    for (std::uint32_t i = 0; i < playerCount; ++i) {
+        const std::uint32_t k = i / 3;
+        switch (i % 3) {
+        case 0: {
+            const bool female = k % 2;
+            const auto& firsts = female ? kCyrillicFirstFemale : kCyrillicFirstMale;
+            std::string name = utf8Bytes(firsts[k / 2 % std::size(firsts)]) + ' ';
+            name += utf8Bytes(kCyrillicLast[k / 16 % std::size(kCyrillicLast)]);
+            if (female)
+                name += utf8Bytes(u8"а");
+            unicodeNames.push_back(std::move(name));
+            break;
+        }
+        case 1:
+            unicodeNames.push_back(utf8Bytes(kCjkNames[k % std::size(kCjkNames)]));
+            break;
+        default:
+            unicodeNames.push_back(utf8Bytes(kEmojiNames[k % std::size(kEmojiNames)]));
+            break;
+        }
     }
 
     const auto cities = cp1252List(kCities);
@@ -404,6 +463,12 @@ Text& EventMaker::player(Text& t) {
 }
 
 Text& EventMaker::playerAt(Text& t, std::uint32_t index) {
+    if (unicodePending_) {
+        unicodePending_ = false;
+        t << '"';
+        unicodeName_ = {t.size(), world_.unicodeNames[index]};
+        return t << '"';
+    }
     return t << '"' << world_.players[index] << '"';
 }
 
@@ -1221,6 +1286,18 @@ void EventMaker::log(Text& t) {
         t.num(rng_.range(1, 400)) << " entries dropped";
         break;
     }
+}
+
+EventMaker::UnicodeName EventMaker::eventWithUnicodeName(Text& t) {
+    // Every description of these types names a player.
+    static constexpr Type kNaming[] = {TLogin, TLogin, TLogout, TAccount, TChat};
+    const Type type = rng_.pick(kNaming);
+    t << '|' << kTypes[type].name << '|';
+    unicodeName_ = {};
+    unicodePending_ = true;
+    describe(type, t);
+    unicodePending_ = false;
+    return unicodeName_;
 }
 
 // ---- malformed and oversized lines ---------------------------------------------------------

@@ -26,6 +26,8 @@ public:
     explicit World(std::uint64_t seed);
 
     std::vector<std::string> players;
+    // Each player's other name, in UTF-8 and outside Windows-1252: Cyrillic, CJK or with emoji.
+    std::vector<std::string> unicodeNames;
     std::vector<std::uint32_t> homeIp;
     std::vector<PokerTable> tables;
 
@@ -59,6 +61,14 @@ public:
 
     // Appends "|Type|description" with a description longer than 9999 characters.
     void oversized(Text& t);
+
+    struct UnicodeName {
+        std::size_t at = 0; // where in the line the name goes
+        std::string_view utf8;
+    };
+    // Appends "|Type|description" naming a player by their Unicode name. Text only holds
+    // Windows-1252, so the name is left out of `t` and returned for the caller to insert.
+    UnicodeName eventWithUnicodeName(Text& t);
 
 private:
     enum Type : int;
@@ -109,6 +119,9 @@ private:
     std::uint64_t txn_;
     std::uint64_t ticket_;
     std::uint32_t tournamentBase_;
+
+    bool unicodePending_ = false; // the next player named gets their Unicode name
+    UnicodeName unicodeName_;
 };
 
 } // namespace gen

@@ -37,6 +37,8 @@ constexpr std::string_view kUsage =
     "  --encoding E           ansi (Windows-1252, default), utf8, utf16le or utf16be;\n"
     "                         the Unicode ones start with a byte order mark\n"
     "  --eol E                crlf (default) or lf\n"
+    "  --unicode-names        name a player in Cyrillic, CJK or with emoji (outside the BMP)\n"
+    "                         in one line in ten; needs a Unicode --encoding\n"
     "  -h, --help             show this help\n";
 
 struct Options {
@@ -165,6 +167,10 @@ Options parseArguments(int argc, char** argv) {
             if (v != "crlf" && v != "lf")
                 throw bad(v);
             o.format.crlf = v == "crlf";
+        } else if (arg == "--unicode-names") {
+            if (inlineValue)
+                throw UsageError{"--unicode-names takes no value"};
+            o.format.unicodeNames = true;
         } else {
             throw UsageError{"unknown argument '" + std::string(argv[i]) + "'"};
         }
@@ -176,6 +182,9 @@ Options parseArguments(int argc, char** argv) {
     const std::int64_t last = gen::daysFromCivil(o.start) + std::int64_t(o.days) - 1;
     if (last > gen::daysFromCivil({9999, 12, 31}))
         throw UsageError{"the last day would be past 9999-12-31"};
+    if (o.format.unicodeNames && o.format.encoding == gen::Encoding::Ansi)
+        throw UsageError{"--unicode-names needs --encoding utf8, utf16le or utf16be: "
+                         "Windows-1252 cannot hold those names"};
     if (sawBytes && o.totalBytes < o.days)
         throw UsageError{"--bytes must be at least one byte per day"};
     return o;

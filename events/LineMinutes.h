@@ -1,0 +1,65 @@
+#pragma once
+
+#include "events/EventMinute.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// The minute of every line of a chunk, kept as runs of consecutive lines
+// that share one. It is built as the lines are cut, while each line is still
+// in the cache, so that counting rows by time never reads the text again.
+class LineMinutes {
+public:
+    // The minute of lines without a valid Time.
+    static constexpr std::int64_t Untimed = std::numeric_limits<std::int64_t>::min();
+
+    struct Run {
+        std::int64_t minute;
+        int firstLine;
+    };
+
+    // The next line of the chunk, as stored. The text must stay where it is
+    // until the chunk is cut.
+    template <class Char> void add(const Char* line, std::size_t size) {
+        const int index = lines_++;
+        if (dropped_)
+            return;
+        std::int64_t minute = Untimed;
+        if (size >= std::size_t(TimeLength)) {
+            // The lines of one minute share their first sixteen units, so most
+            // lines need only their seconds read.
+            const auto* previous = static_cast<const Char*>(lastTimed_);
+            if (previous && std::memcmp(line, previous, 16 * sizeof(Char)) == 0 &&
+                eventtime::validSeconds(line)) {
+                minute = lastMinute_;
+            } else if (const auto parsed = eventtime::parseMinute(line)) {
+                minute = *parsed;
+                lastMinute_ = minute;
+                lastTimed_ = line;
+            }
+        }
+        if (!runs_.empty() && runs_.back().minute == minute)
+            return;
+        runs_.push_back({minute, index});
+        // Lines that jump about in time would cost more here than their text
+        // costs to read; such a chunk is counted from its text.
+        if (runs_.size() > std::size_t(lines_) / 4 + 1024) {
+            dropped_ = true;
+            runs_ = {};
+        }
+    }
+
+    // Whether every line added is in the runs.
+    bool isKept() const { return !dropped_; }
+    int lineCount() const { return lines_; }
+    const std::vector<Run>& runs() const { return runs_; }
+
+private:
+    std::vector<Run> runs_;
+    int lines_ = 0;
+    bool dropped_ = false;
+    const void* lastTimed_ = nullptr;
+    std::int64_t lastMinute_ = 0;
+};

@@ -1,0 +1,318 @@
+#include "sources/UnicodeLines.h"
+
+#include "sources/Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define TALLYGLASS_LINES_SSE2 1
+#endif
+
+namespace {
+
+// Wide lines go into blocks of this many code units, or one line's worth.
+constexpr std::size_t WideBlockUnits = std::size_t(8) << 20;
+
+#if TALLYGLASS_LINES_SSE2
+// Per 16 bytes: where CR or LF stand, and where a byte that is not plain
+// ASCII (NUL or one with its high bit set) stands; one bit per byte.
+struct Marks {
+    unsigned breaks;
+    unsigned odd;
+};
+
+inline Marks marksOf(const std::uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i breaks =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const int odd = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    return {unsigned(_mm_movemask_epi8(breaks)), unsigned(odd)};
+}
+
+// The same for eight code units, two bits per unit.
+inline Marks marksOf(const char16_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
+                                        _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+    const __m128i odd = _mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_xor_si128(ascii, _mm_set1_epi8(-1)));
+    return {unsigned(_mm_movemask_epi8(breaks)), unsigned(_mm_movemask_epi8(odd))};
+}
+#endif
+
+template <class Char> bool isBreak(Char c) {
+    return c == Char('\r') || c == Char('\n');
+}
+
+template <class Char> bool isPlain(Char c) {
+    return c != 0 && c < 0x80;
+}
+
+// Where the first CR or LF in p[0, n) stands (n when none), and the first
+// unit before it that is not ASCII other than NUL (the break when none).
+struct LineScan {
+    std::size_t end;
+    std::size_t firstOdd;
+};
+
+template <class Char> LineScan scanLine(const Char* p, std::size_t n) {
+    std::size_t i = 0;
+    std::size_t firstOdd = std::size_t(-1);
+#if TALLYGLASS_LINES_SSE2
+    constexpr std::size_t Step = 16 / sizeof(Char);
+    for (; i + Step <= n; i += Step) {
+        const Marks m = marksOf(p + i);
+        if (firstOdd == std::size_t(-1) && m.odd)
+            firstOdd = i + unsigned(__builtin_ctz(m.odd)) / sizeof(Char);
+        if (m.breaks) {
+            const std::size_t end = i + unsigned(__builtin_ctz(m.breaks)) / sizeof(Char);
+            return {end, std::min(firstOdd, end)};
+        }
+    }
+#endif
+    for (; i < n && !isBreak(p[i]); ++i)
+        if (firstOdd == std::size_t(-1) && !isPlain(p[i]))
+            firstOdd = i;
+    return {i, std::min(firstOdd, i)};
+}
+
+// How many units at the start of p[0, n) are ASCII other than NUL.
+template <class Char> std::size_t plainRun(const Char* p, std::size_t n) {
+    std::size_t i = 0;
+#if TALLYGLASS_LINES_SSE2
+    constexpr std::size_t Step = 16 / sizeof(Char);
+    for (; i + Step <= n; i += Step)
+        if (const unsigned odd = marksOf(p + i).odd)
+            return i + unsigned(__builtin_ctz(odd)) / sizeof(Char);
+#endif
+    while (i < n && isPlain(p[i]))
+        ++i;
+    return i;
+}
+
+// Copies n ASCII units to bytes at out. out may lie inside the input as long
+// as it does not run ahead of it: every unit is read before its byte is
+// written.
+inline void copyAscii(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+    std::memmove(out, in, n);
+}
+
+inline void copyAscii(std::uint8_t* out, const char16_t* in, std::size_t n) {
+    std::size_t i = 0;
+#if TALLYGLASS_LINES_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = std::uint8_t(in[i]);
+}
+
+// One character of the input and the units it takes there.
+struct Read {
+    char32_t code;
+    std::size_t length;
+};
+
+inline Read readChar(const std::uint8_t* p, std::size_t n) {
+    const Utf8Char c = readUtf8Char(p, n);
+    return {c.code, c.length};
+}
+
+inline Read readChar(const char16_t* p, std::size_t) {
+    return {*p, 1};
+}
+
+// Units of wide text that p[0, n) gives, with NULs kept; out holds n units.
+inline std::size_t decodeWide(const std::uint8_t* p, std::size_t n, char16_t* out) {
+    return decodeUtf8Lenient(p, n, out);
+}
+
+inline std::size_t decodeWide(const char16_t* p, std::size_t n, char16_t* out) {
+    std::memcpy(out, p, n * sizeof(char16_t));
+    return n;
+}
+
+template <class Char> class Cutter {
+public:
+    Cutter(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow)
+        : buffer_(buffer)
+        , in_(reinterpret_cast<const Char*>(buffer.data()))
+        , start_(start)
+        , end_(end)
+        , narrow_(reinterpret_cast<std::uint8_t*>(buffer.data()))
+        , table_(narrow)
+        , inverse_(ByteTableInverse::of(narrow)) {
+        // Generous: reserved but untouched pages cost no memory.
+        narrowOffsets_.reserve((end - start) / 32 + 2);
+        narrowOffsets_.push_back(0);
+    }
+
+    LineList cut() {
+        std::size_t r = start_;
+        for (;;) {
+            const LineScan scan = scanLine(in_ + r, end_ - r);
+            const std::size_t j = r + scan.end;
+            const bool last = j == end_;
+            copyAscii(narrow_ + written_, in_ + r, scan.firstOdd);
+            if (scan.firstOdd == scan.end) {
+                written_ += j - r;
+                if (!last || j > r)
+                    endNarrowLine();
+            } else {
+                decodeLine(r, r + scan.firstOdd, j, last);
+            }
+            if (last)
+                break;
+            const Char c = in_[j];
+            r = j + 1;
+            if (c == Char('\r')) {
+                while (r < end_ && in_[r] == 0)
+                    ++r;
+                if (r < end_ && in_[r] == Char('\n'))
+                    ++r;
+            }
+        }
+        return finish();
+    }
+
+private:
+    struct WideBlock {
+        BigBuffer text;
+        std::vector<std::uint32_t> offsets{0};
+        LineMinutes minutes;
+        std::size_t used = 0; // code units
+        char16_t* data() { return reinterpret_cast<char16_t*>(text.data()); }
+    };
+
+    // A run of consecutive lines in one store: -1 the narrow one, else a block.
+    struct Run {
+        int store;
+        int first;
+        int count;
+    };
+
+    // Writes the line in[r, j), whose plain start up to i is copied already,
+    // narrow while its characters have bytes, and starts over in UTF-16 at
+    // the first that has none.
+    void decodeLine(std::size_t r, std::size_t i, std::size_t j, bool last) {
+        const std::size_t lineStart = written_;
+        written_ += i - r;
+        while (i < j) {
+            const std::size_t n = plainRun(in_ + i, j - i);
+            copyAscii(narrow_ + written_, in_ + i, n);
+            written_ += n;
+            i += n;
+            if (i == j)
+                break;
+            if (in_[i] == 0) {
+                ++i;
+                continue;
+            }
+            const Read c = readChar(in_ + i, j - i);
+            if (c.code > 0xFFFF || !inverse_.has(char16_t(c.code))) {
+                writeWide(lineStart, i, r, j);
+                return;
+            }
+            const std::uint8_t b = inverse_.byteOf(char16_t(c.code));
+            narrow_[written_++] = b;
+            tableNeeded_ |= char32_t(b) != c.code;
+            i += c.length;
+        }
+        if (!last || written_ > lineStart)
+            endNarrowLine();
+    }
+
+    // The line whose narrow part so far is narrow_[lineStart, written_), and
+    // whose rest is in[i, j), moves to UTF-16. It takes at most one code unit
+    // per unit of input in[r, j).
+    void writeWide(std::size_t lineStart, std::size_t i, std::size_t r, std::size_t j) {
+        WideBlock& block = blockFor(j - r, r);
+        char16_t* out = block.data() + block.used;
+        std::size_t n = 0;
+        for (std::size_t k = lineStart; k < written_; ++k)
+            out[n++] = table_ ? (*table_)[narrow_[k]] : char16_t(narrow_[k]);
+        written_ = lineStart;
+        const std::size_t decoded = decodeWide(in_ + i, j - i, out + n);
+        n = std::size_t(std::remove(out + n, out + n + decoded, char16_t(0)) - out);
+        block.minutes.add(out, n);
+        block.used += n;
+        block.offsets.push_back(std::uint32_t(block.used));
+        endLine(int(wide_.size()) - 1, int(block.offsets.size()) - 2);
+    }
+
+    WideBlock& blockFor(std::size_t units, std::size_t r) {
+        if (wide_.empty() || wide_.back().text.size() / sizeof(char16_t) - wide_.back().used < units) {
+            // The rest of the input gives at most one unit per unit.
+            const std::size_t size = std::max(units, std::min(WideBlockUnits, end_ - r));
+            wide_.emplace_back().text = BigBuffer(size * sizeof(char16_t));
+        }
+        return wide_.back();
+    }
+
+    void endNarrowLine() {
+        narrowMinutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
+        narrowOffsets_.push_back(std::uint32_t(written_));
+        endLine(-1, int(narrowOffsets_.size()) - 2);
+    }
+
+    void endLine(int store, int index) {
+        if (!runs_.empty() && runs_.back().store == store)
+            ++runs_.back().count;
+        else
+            runs_.push_back({store, index, 1});
+    }
+
+    LineList finish() {
+        buffer_.shrink(written_);
+        std::vector<std::shared_ptr<const TextChunk>> wide;
+        for (WideBlock& block : wide_) {
+            block.text.shrink(block.used * sizeof(char16_t));
+            wide.push_back(TextChunk::fromParts(std::move(block.text), std::move(block.offsets),
+                                                std::move(block.minutes), TextChunk::Width::Utf16,
+                                                nullptr));
+        }
+        const std::shared_ptr<const TextChunk> narrow =
+            TextChunk::fromParts(std::move(buffer_), std::move(narrowOffsets_),
+                                 std::move(narrowMinutes_), TextChunk::Width::Bytes,
+                                 tableNeeded_ ? table_ : nullptr);
+        LineList lines;
+        for (const Run& run : runs_)
+            lines.appendLines(run.store < 0 ? narrow : wide[std::size_t(run.store)], run.first,
+                              run.count);
+        return lines;
+    }
+
+    BigBuffer& buffer_;
+    const Char* in_;
+    std::size_t start_;
+    std::size_t end_;
+    std::uint8_t* narrow_;
+    std::size_t written_ = 0;
+    std::vector<std::uint32_t> narrowOffsets_;
+    LineMinutes narrowMinutes_;
+    const ByteTable* table_;
+    const ByteTableInverse& inverse_;
+    bool tableNeeded_ = false;
+    std::vector<WideBlock> wide_;
+    std::vector<Run> runs_;
+};
+
+} // namespace
+
+LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
+                      const ByteTable* narrow) {
+    LineCutter::checkSize(size - start);
+    return Cutter<std::uint8_t>(buffer, start, size, narrow).cut();
+}
+
+LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
+                       const ByteTable* narrow) {
+    LineCutter::checkSize(end - start);
+    return Cutter<char16_t>(buffer, start, end, narrow).cut();
+}
