@@ -412,7 +412,7 @@ std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& 
         for (int done = 0; done < s.lineCount; done += perTask) {
             const int n = std::min(perTask, s.lineCount - done);
             tasks.push_back(
-                {s.chunk.get(), s.firstLine + done, s.firstLine + done + n, s.start + done, words});
+                {s.chunk, s.firstLine + done, s.firstLine + done + n, s.start + done, words});
             words += wordsFor(n);
         }
     const FastFilter filter(lines, settings);

@@ -26,7 +26,17 @@ LineText LineList::line(int i) const {
 
 void LineList::clear() {
     segments_.clear();
+    chunks_.clear();
     count_ = 0;
+}
+
+void LineList::hold(const std::shared_ptr<const TextChunk>& chunk) {
+    // Lines come in runs from the one or two chunks of a day, so looking at
+    // the latest two keeps the list short without a search.
+    const std::size_t n = chunks_.size();
+    if ((n >= 1 && chunks_[n - 1] == chunk) || (n >= 2 && chunks_[n - 2] == chunk))
+        return;
+    chunks_.push_back(chunk);
 }
 
 void LineList::appendLines(std::shared_ptr<const TextChunk> chunk, int firstLine, int n) {
@@ -35,16 +45,16 @@ void LineList::appendLines(std::shared_ptr<const TextChunk> chunk, int firstLine
     if (n > std::numeric_limits<int>::max() - count_)
         throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
                                 .arg(std::numeric_limits<int>::max()));
-    Segment s{std::move(chunk), firstLine, n, count_};
+    hold(chunk);
     if (!segments_.empty()) {
         Segment& last = segments_.back();
-        if (last.chunk == s.chunk && last.firstLine + last.lineCount == firstLine) {
+        if (last.chunk == chunk.get() && last.firstLine + last.lineCount == firstLine) {
             last.lineCount += n;
             count_ += n;
             return;
         }
     }
-    segments_.push_back(std::move(s));
+    segments_.push_back({chunk.get(), firstLine, n, count_});
     count_ += n;
 }
 
@@ -54,7 +64,25 @@ void LineList::appendChunk(std::shared_ptr<const TextChunk> chunk) {
 }
 
 void LineList::append(const LineList& other) {
-    append(other, 0, other.count());
+    if (other.isEmpty())
+        return;
+    if (other.count() > std::numeric_limits<int>::max() - count_)
+        throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
+                                .arg(std::numeric_limits<int>::max()));
+    // Copies: other may be this list.
+    const std::vector<Segment> source = other.segments_;
+    for (const std::shared_ptr<const TextChunk>& chunk : std::vector(other.chunks_))
+        hold(chunk);
+    const int base = count_;
+    auto s = source.begin();
+    if (!segments_.empty() && segments_.back().chunk == s->chunk &&
+        segments_.back().firstLine + segments_.back().lineCount == s->firstLine) {
+        segments_.back().lineCount += s->lineCount;
+        ++s;
+    }
+    for (; s != source.end(); ++s)
+        segments_.push_back({s->chunk, s->firstLine, s->lineCount, base + s->start});
+    count_ += other.count();
 }
 
 void LineList::append(const LineList& other, int first, int n) {
@@ -62,26 +90,39 @@ void LineList::append(const LineList& other, int first, int n) {
     if (n == 0)
         return;
     const int end = first + n;
-    auto it = std::upper_bound(other.segments_.begin(), other.segments_.end(), first,
-                               [](int index, const Segment& s) { return index < s.start; }) -
-              1;
-    // Copy first: other may be this list.
-    const std::vector<Segment> source(it, other.segments_.end());
+    const auto segmentAt = [&](int line) {
+        return std::upper_bound(other.segments_.begin(), other.segments_.end(), line,
+                                [](int index, const Segment& s) { return index < s.start; }) -
+               1;
+    };
+    // Copies: other may be this list.
+    const std::vector<Segment> source(segmentAt(first), segmentAt(end - 1) + 1);
+    const std::vector<std::shared_ptr<const TextChunk>> owners = other.chunks_;
+    // Runs alternate between few chunks, so the owner found last is most
+    // often the one sought.
+    std::size_t found = 0;
+    const auto ownerOf = [&](const TextChunk* chunk) -> const std::shared_ptr<const TextChunk>& {
+        if (owners[found].get() != chunk)
+            found = std::size_t(std::find_if(owners.begin(), owners.end(),
+                                             [&](const auto& o) { return o.get() == chunk; }) -
+                                owners.begin());
+        Q_ASSERT(found < owners.size());
+        return owners[found];
+    };
     for (const Segment& s : source) {
-        if (s.start >= end)
-            break;
         const int from = std::max(first, s.start);
         const int to = std::min(end, s.start + s.lineCount);
-        appendLines(s.chunk, s.firstLine + (from - s.start), to - from);
+        appendLines(ownerOf(s.chunk), s.firstLine + (from - s.start), to - from);
     }
 }
 
 std::size_t LineList::bytesHeld() const {
     std::unordered_set<const TextChunk*> seen;
-    std::size_t bytes = segments_.capacity() * sizeof(Segment);
-    for (const Segment& s : segments_)
-        if (seen.insert(s.chunk.get()).second)
-            bytes += s.chunk->bytesHeld();
+    std::size_t bytes = segments_.capacity() * sizeof(Segment) +
+                        chunks_.capacity() * sizeof(std::shared_ptr<const TextChunk>);
+    for (const auto& chunk : chunks_)
+        if (seen.insert(chunk.get()).second)
+            bytes += chunk->bytesHeld();
     return bytes;
 }
 

@@ -14,8 +14,11 @@ class LineList {
 public:
     // A run of consecutive lines of one chunk, and the index in this list of
     // the first of them.
+    // The list holds the chunk; a segment only points at it, so that a list of
+    // many short runs (a day whose lines alternate between 8 and 16 bits)
+    // copies without touching reference counts.
     struct Segment {
-        std::shared_ptr<const TextChunk> chunk;
+        const TextChunk* chunk = nullptr;
         int firstLine = 0; // in the chunk
         int lineCount = 0;
         int start = 0; // index in the list of the segment's first line
@@ -49,6 +52,11 @@ public:
 private:
     const Segment& segmentOf(int i) const;
 
+    // Adds chunk to the chunks held unless it is one of the latest.
+    void hold(const std::shared_ptr<const TextChunk>& chunk);
+
     std::vector<Segment> segments_;
+    // The chunks the segments point at; now and then one twice, never missing.
+    std::vector<std::shared_ptr<const TextChunk>> chunks_;
     int count_ = 0;
 };

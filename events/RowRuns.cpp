@@ -15,7 +15,7 @@ std::vector<RowRun> rowRuns(const LineList& lines, const RowMap& rows, int from,
             1;
         const int end = firstRowFrom(rows, segment->start + segment->lineCount, row, to);
         for (int first = row; first < end; first += perRun)
-            runs.push_back({segment->chunk.get(), first, std::min(end, first + perRun),
+            runs.push_back({segment->chunk, first, std::min(end, first + perRun),
                             segment->start - segment->firstLine});
         row = end;
     }

@@ -4,8 +4,11 @@
 
 #include <QNetworkCookie>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <curl/curl.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,9 +44,92 @@ QByteArray urlPart(CURLU* url, CURLUPart part, unsigned flags) {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr long ReceiveBufferBytes = 512L << 10;
+
+// Where the bytes of a body go. With its length known they go straight into
+// one buffer of that size. Else, past a small first block, into one buffer
+// as large as the limit allows where untouched pages cost nothing (Linux),
+// so the body is never copied again; failing that, into blocks, each as
+// large as all before it, joined once at the end.
+class BodyBuffer {
+public:
+    // Room for exactly length bytes; only before the first byte.
+    void expect(std::size_t length) {
+        if (total_ == 0 && length > 0) {
+            blocks_.clear();
+            blocks_.emplace_back(length);
+            used_ = 0;
+        }
+    }
+
+    // The caller keeps the total within limit. Throws std::bad_alloc.
+    void append(const char* data, std::size_t n, std::size_t limit) {
+        while (n > 0) {
+            if (blocks_.empty() || used_ == blocks_.back().size())
+                addRoom(limit);
+            const std::size_t part = std::min(n, blocks_.back().size() - used_);
+            std::memcpy(blocks_.back().data() + used_, data, part);
+            used_ += part;
+            total_ += part;
+            data += part;
+            n -= part;
+        }
+    }
+
+    std::size_t size() const { return total_; }
+
+    // The whole body as one buffer of exactly its size. Throws std::bad_alloc.
+    BigBuffer take() {
+        BigBuffer whole;
+        if (blocks_.size() == 1) {
+            whole = std::move(blocks_.front());
+            whole.shrink(total_);
+        } else if (total_ > 0) {
+            whole = BigBuffer(total_);
+            std::size_t at = 0;
+            for (BigBuffer& block : blocks_) {
+                const std::size_t part = std::min(block.size(), total_ - at);
+                std::memcpy(whole.data() + at, block.data(), part);
+                at += part;
+                block = BigBuffer(); // its pages go back before the next are copied
+            }
+        }
+        blocks_.clear();
+        total_ = used_ = 0;
+        return whole;
+    }
+
+private:
+    static constexpr std::size_t FirstBlock = std::size_t(64) << 10;
+
+    void addRoom(std::size_t limit) {
+#if defined(__linux__)
+        if (blocks_.size() == 1 && !reserveFailed_) {
+            try {
+                BigBuffer rest(limit);
+                std::memcpy(rest.data(), blocks_.front().data(), total_);
+                blocks_.front() = std::move(rest);
+                return;
+            } catch (const std::bad_alloc&) {
+                reserveFailed_ = true; // no address space that large: blocks then
+            }
+        }
+#endif
+        blocks_.emplace_back(std::min(std::max(total_, FirstBlock), limit - total_));
+        used_ = 0;
+    }
+
+    std::vector<BigBuffer> blocks_;
+    std::size_t used_ = 0; // in the last block
+    std::size_t total_ = 0;
+    bool reserveFailed_ = false;
+};
+
 // What one transfer gathers, and when a byte last moved either way.
 struct Transfer {
-    QByteArray* body = nullptr;
+    CURL* handle = nullptr;
+    BodyBuffer body;
+    bool bodyStarted = false;
     LoadProgress* progress = nullptr;
     bool cancelled = false;
     qint64 maxBody = 0;
@@ -56,17 +142,29 @@ struct Transfer {
     bool idleExpired = false;
 };
 
+// The length the server announced for the body, or -1.
+qint64 announcedLength(CURL* handle) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        return -1;
+    return qint64(length);
+}
+
 size_t collectBody(char* data, size_t size, size_t count, void* transfer) {
     auto* t = static_cast<Transfer*>(transfer);
     t->lastActivity = Clock::now();
     const qint64 n = qint64(size * count);
-    if (t->body->size() + n > t->maxBody) {
+    const qint64 announced = t->bodyStarted ? -1 : announcedLength(t->handle);
+    if (announced > t->maxBody || qint64(t->body.size()) + n > t->maxBody) {
         t->tooLarge = true;
         return 0; // ends the transfer
     }
     // Nothing may be thrown through the transfer's own code.
     try {
-        t->body->append(data, qsizetype(n));
+        if (!t->bodyStarted && announced > 0)
+            t->body.expect(std::size_t(announced));
+        t->bodyStarted = true;
+        t->body.append(data, std::size_t(n), std::size_t(t->maxBody));
     } catch (const std::bad_alloc&) {
         t->outOfMemory = true;
         return 0;
@@ -82,6 +180,12 @@ size_t collectHeader(char* data, size_t size, size_t count, void* transfer) {
     const QByteArrayView line(data, qsizetype(size * count));
     if (line.startsWith("HTTP/")) // a new response head: an interim one's cookies do not count
         list->clear();
+    // The head is complete: a body announced past the limit is refused
+    // before any of it arrives.
+    if ((line == "\r\n" || line == "\n") && announcedLength(t->handle) > t->maxBody) {
+        t->tooLarge = true;
+        return 0;
+    }
     const QByteArrayView name = "set-cookie:";
     if (line.size() > name.size() && line.first(name.size()).toByteArray().toLower() == name)
         list->append(line.sliced(name.size()).trimmed().toByteArray());
@@ -267,7 +371,7 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
 
     char error[CURL_ERROR_SIZE] = {};
     Transfer transfer;
-    transfer.body = &attempt.response.body;
+    transfer.handle = h;
     transfer.progress = &progress;
     transfer.maxBody = options_.maxAnswerBytes;
     transfer.idleTimeout = options_.idleTimeout;
@@ -285,6 +389,8 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    // Fewer, larger reads: a day's log is tens of megabytes.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, long(ReceiveBufferBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectHeader);
@@ -323,6 +429,8 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
         throw HttpAnswerTooLarge();
     if (transfer.outOfMemory)
         throw std::bad_alloc();
+    if (attempt.code == CURLE_OK) // else the body is never looked at
+        attempt.response.body = transfer.body.take();
     attempt.certificateMismatch = check.mismatch;
     attempt.error =
         transfer.idleExpired

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BigBuffer.h"
 #include "platform/PlatformError.h"
 #include "sources/CertificateTrust.h"
 #include "sources/HttpCertificate.h"
@@ -8,6 +9,7 @@
 #include "sources/LoadProgress.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QNetworkCookieJar>
 #include <QStringList>
 #include <chrono>
@@ -16,7 +18,12 @@
 
 struct HttpResponse {
     QByteArray contentType;
-    QByteArray body;
+    // Exactly the bytes of the body: size() is their count.
+    BigBuffer body;
+
+    QByteArrayView bodyBytes() const {
+        return {reinterpret_cast<const char*>(body.data()), qsizetype(body.size())};
+    }
 };
 
 // Any failure of a post: no connection, a TLS failure or a refused

@@ -84,10 +84,10 @@ void RemoteEventFiles::RemoteGetBtnClick(LoadProgress& progress) {
     QString failure;
     try {
         progress.reading(QStringLiteral("the list of days"), 0, 1);
-        const HttpResponse answer =
-            HTTP1.Post(url, {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + password},
-                       progress);
-        response = responseLines(answer.contentType, answer.body);
+        HttpResponse answer = HTTP1.Post(
+            url, {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + password},
+            progress);
+        response = responseLines(answer.contentType, std::move(answer.body));
         if (responseValue(response, u"Result") != ResultOk)
             failure = failureText(response);
         else if (StrToIntDef(responseValue(response, u"Files"), 0) > MaxListedDays)
@@ -148,13 +148,14 @@ bool RemoteEventFiles::LoadRemoteFiles(LoadProgress& progress) {
         LineList response;
         qint64 dayBytes = 0;
         try {
-            const HttpResponse answer = HTTP1.Post(url,
-                                                   {QStringLiteral("Command=LogsEvent"),
-                                                    QStringLiteral("Password=") + password,
-                                                    QStringLiteral("Date=") + date},
-                                                   progress);
+            HttpResponse answer =
+                HTTP1.Post(url,
+                           {QStringLiteral("Command=LogsEvent"),
+                            QStringLiteral("Password=") + password, QStringLiteral("Date=") + date},
+                           progress);
             dayBytes = answer.body.size();
-            response = responseLines(answer.contentType, answer.body);
+            // The lines are cut in the body's own memory where the charset allows.
+            response = responseLines(answer.contentType, std::move(answer.body));
         } catch (const LoadCancelled&) {
             ui_.showNormalCursor();
             ui_.ShowSelectionCount();

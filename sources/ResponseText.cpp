@@ -1,6 +1,14 @@
 #include "sources/ResponseText.h"
 
+#include "platform/AnsiCodePage.h"
+#include "sources/UnicodeLines.h"
+
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -82,8 +90,46 @@ QByteArray xmlCharset(QByteArrayView body) {
     return valueAfter(body.first(end), "encoding");
 }
 
-LineList byteForByte(const QByteArray& body) {
-    return LineList::fromText(QString::fromLatin1(body));
+bool isLatin1(const ByteTable& table) {
+    for (std::size_t b = 0; b < table.size(); ++b)
+        if (table[b] != char16_t(b))
+            return false;
+    return true;
+}
+
+// Decodes each byte on its own with the system's converter. A table only
+// when the cutter may work on the bytes themselves and no character can
+// read differently from what the converter gives for the whole body: every
+// byte is one code unit, ASCII (with CR, LF and NUL) stays itself, no two
+// bytes read the same, and all bytes together read as the bytes one by one.
+std::optional<ByteTable> decodeByteTable(const QByteArray& charset) {
+    if (!QStringDecoder(charset.constData()).isValid())
+        return std::nullopt;
+    ByteTable table{};
+    char all[256];
+    for (int b = 0; b < 256; ++b) {
+        all[b] = char(b);
+        QStringDecoder decoder(charset.constData());
+        const QString unit = decoder.decode(QByteArrayView(all + b, 1));
+        if (unit.size() != 1 || (b < 0x80 && unit[0].unicode() != b))
+            return std::nullopt;
+        table[std::size_t(b)] = unit[0].unicode();
+    }
+    ByteTable sorted = table;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return std::nullopt;
+    QStringDecoder decoder(charset.constData());
+    const QString together = decoder.decode(QByteArrayView(all, 256));
+    if (together.size() != 256 || std::memcmp(together.utf16(), table.data(), sizeof(table)) != 0)
+        return std::nullopt;
+    return table;
+}
+
+LineList linesOf(std::shared_ptr<TextChunk> chunk) {
+    LineList lines;
+    lines.appendChunk(std::move(chunk));
+    return lines;
 }
 
 } // namespace
@@ -117,15 +163,63 @@ QByteArray responseCharset(QByteArrayView contentType, QByteArrayView body) {
     return {};
 }
 
-LineList responseLines(QByteArrayView contentType, const QByteArray& body) {
-    const QByteArray charset = responseCharset(contentType, body);
-    if (charset.isEmpty())
-        return byteForByte(body);
-    if (QStringConverter::encodingForName(charset.constData()) == QStringConverter::Latin1)
-        return byteForByte(body);
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        return byteForByte(body);
-    const QString text = decoder.decode(body);
-    return LineList::fromText(text);
+std::optional<const ByteTable*> charsetByteTable(QByteArrayView charset) {
+    // Tables are compared by address (a compiled filter keeps one per
+    // table), so equal tables share one, the system's code page's included.
+    static std::mutex mutex;
+    static std::map<QByteArray, std::optional<const ByteTable*>> byName;
+    static std::deque<ByteTable> tables;
+    // The names come from servers: only so many are remembered.
+    constexpr std::size_t MaxNames = 256;
+
+    const QByteArray name = charset.toByteArray();
+    const std::lock_guard lock(mutex);
+    if (const auto known = byName.find(name); known != byName.end())
+        return known->second;
+    std::optional<const ByteTable*> result;
+    if (const std::optional<ByteTable> table = decodeByteTable(name)) {
+        const ByteTable* ansi = AnsiCodePage::singleByteTable();
+        if (isLatin1(*table))
+            result = nullptr;
+        else if (ansi && *ansi == *table)
+            result = ansi;
+        else if (const auto same = std::find(tables.begin(), tables.end(), *table);
+                 same != tables.end())
+            result = &*same;
+        else
+            result = &tables.emplace_back(*table);
+    }
+    if (byName.size() < MaxNames)
+        byName.emplace(name, result);
+    return result;
+}
+
+LineList responseLines(QByteArrayView contentType, BigBuffer body) {
+    const std::size_t size = body.size();
+    const QByteArrayView bytes(reinterpret_cast<const char*>(body.data()), qsizetype(size));
+    const QByteArray charset = responseCharset(contentType, bytes);
+    std::optional<const ByteTable*> table =
+        charset.isEmpty() ? std::optional<const ByteTable*>(nullptr) : charsetByteTable(charset);
+    if (!table) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            QString text = decoder.decode(bytes);
+            body = BigBuffer();
+            const std::size_t units = std::size_t(text.size());
+            BigBuffer storage(units * sizeof(char16_t));
+            if (units)
+                std::memcpy(storage.data(), text.utf16(), units * sizeof(char16_t));
+            text = QString();
+            return cutUtf16Lines(std::move(storage), 0, units, AnsiCodePage::singleByteTable());
+        }
+        table = nullptr; // an unknown charset reads byte for byte
+    }
+    return linesOf(LineCutter::cutBytes(std::move(body), 0, size, *table));
+}
+
+LineList responseLines(QByteArrayView contentType, QByteArrayView body) {
+    BigBuffer copy(std::size_t(body.size()));
+    if (!body.isEmpty())
+        std::memcpy(copy.data(), body.data(), std::size_t(body.size()));
+    return responseLines(contentType, std::move(copy));
 }

@@ -185,6 +185,16 @@ void EventLineTest::appendsRunsOfLines() {
     all.clear();
     QCOMPARE(all.count(), 0);
     QCOMPARE(all.text(), QString());
+
+    // A list holds the chunks it points at after the lists they came from are gone.
+    LineList kept;
+    {
+        const LineList day = LineList::fromText(QStringLiteral("x\ny\n"));
+        kept.append(day, 1, 1);
+        kept.append(day);
+        kept.append(kept);
+    }
+    QCOMPARE(kept.toStringList(), (QStringList{"y", "x", "y", "y", "x", "y"}));
 }
 
 QTEST_GUILESS_MAIN(EventLineTest)

@@ -332,6 +332,12 @@ void RemoteEventFilesTest::takesEachDayAnswer_data() {
         << QStringList{"--chunked"}
         << QByteArray("Result=Ok\r\n2024-03-01 10:00:00 Login|long enough to cut")
         << QStringList{"2024-03-01 10:00:00 Login|long enough to cut"} << "";
+    QTest::newRow("windows-1252 answer")
+        << QStringList{"--charset", "windows-1252"}
+        << QByteArray("Result=Ok\r\n2024-03-01 10:00:00 Deposit|\x80 5 \x84ok\x93 \x81")
+        << QStringList{QString::fromUtf8(
+               "2024-03-01 10:00:00 Deposit|\u20ac 5 \u201eok\u201c \u0081")}
+        << "";
     QTest::newRow("failure without Error text")
         << QStringList{} << QByteArray("Result=Failed\r\nevent") << QStringList{}
         << "The server reported a failure (Result: Failed)";

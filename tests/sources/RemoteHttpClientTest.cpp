@@ -6,8 +6,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <future>
+#include <thread>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -64,6 +73,95 @@ struct Fixture {
     HttpClient client() { return HttpClient(trust, question.callback(), options); }
 };
 
+// Answers one request on loopback with fixed bytes, from a thread of its own,
+// then gives the client up to holdMs to close first.
+class CannedServer {
+public:
+    explicit CannedServer(const QByteArray& answer, int holdMs = 0) {
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        thread_ = std::thread([answer, holdMs, &listening] {
+            QTcpServer server;
+            if (!server.listen(QHostAddress::LocalHost)) {
+                listening.set_value(0);
+                return;
+            }
+            listening.set_value(server.serverPort());
+            if (!server.waitForNewConnection(10000))
+                return;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            // The whole request first: closing on unread bytes resets the connection.
+            QByteArray request;
+            while (!requestComplete(request) && socket->waitForReadyRead(10000))
+                request += socket->readAll();
+            socket->write(answer);
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
+            }
+            if (holdMs > 0)
+                socket->waitForDisconnected(holdMs);
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->waitForDisconnected(10000);
+        });
+        port_ = port.get();
+    }
+    ~CannedServer() { thread_.join(); }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port_); }
+
+private:
+    static bool requestComplete(const QByteArray& request) {
+        const qsizetype headEnd = request.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        qsizetype length = 0;
+        for (const QByteArray& line : request.first(headEnd).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        return request.size() >= headEnd + 4 + length;
+    }
+
+    std::thread thread_;
+    quint16 port_ = 0;
+};
+
+// How an answer tells where its body ends.
+enum class Framing { Length, Chunked, Closed };
+
+QByteArray cannedAnswer(const QByteArray& body, Framing framing) {
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Connection: close\r\n";
+    QByteArray payload = body;
+    if (framing == Framing::Length) {
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    } else if (framing == Framing::Chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+        payload.clear();
+        for (qsizetype at = 0; at < body.size(); at += 40000) {
+            const QByteArray piece = body.mid(at, 40000);
+            payload += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        payload += "0\r\n\r\n";
+    }
+    return head + "\r\n" + payload;
+}
+
+// Every byte value, in no simple order.
+QByteArray bodyOf(qsizetype size) {
+    QByteArray body(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        body[i] = char((i * 131) ^ (i >> 9));
+    return body;
+}
+
+class CountingProgress : public LoadProgress {
+public:
+    std::atomic<qint64> bytes{0};
+    void reading(const QString&, int, int) override {}
+    void addBytes(qint64 n) override { bytes += n; }
+    bool cancelled() const override { return false; }
+};
+
 } // namespace
 
 // The HTTP client against the LogsEvent server of tools/ on loopback.
@@ -78,6 +176,11 @@ private slots:
     void readsAnswers();
     void failsOnBadAnswers_data();
     void failsOnBadAnswers();
+    void takesBodiesUpToTheLimit_data();
+    void takesBodiesUpToTheLimit();
+    void refusesAnnouncedLengthPastTheLimitAtOnce();
+    void bodiesWithinLittleAddressSpace_data();
+    void bodiesWithinLittleAddressSpace();
     void failsWithoutServer_data();
     void failsWithoutServer();
     void trustsCertificateOnce();
@@ -103,12 +206,12 @@ void RemoteHttpClientTest::sendsExactRequest() {
 
     const HttpResponse list =
         client.Post(f.server.url(), {"Command=LogsEvent", "Password=" + password});
-    QCOMPARE(responseLines(list.contentType, list.body).toStringList(),
+    QCOMPARE(responseLines(list.contentType, list.bodyBytes()).toStringList(),
              (QStringList{"Result=Ok", "Files=1", "Date1=2024-03-01"}));
     const HttpResponse day = client.Post(
         f.server.url(), {"Command=LogsEvent", "Password=" + password, "Date=2024-03-01"});
     QCOMPARE(
-        responseLines(day.contentType, day.body).toStringList(),
+        responseLines(day.contentType, day.bodyBytes()).toStringList(),
         (QStringList{"Result=Ok", QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve")}));
 
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(f.server.port()) + "\r\n";
@@ -153,7 +256,7 @@ void RemoteHttpClientTest::sendsCookiesBack() {
     QVERIFY(!requests[0].contains("Cookie"));
     // When sent, the cookie is the last header.
     QCOMPARE(head(requests[1]).endsWith("OV Server)\r\nCookie: sid=a1b2\r\n\r\n"), sentBack);
-    QCOMPARE(second.body.contains("Result=Ok"), sentBack);
+    QCOMPARE(second.bodyBytes().contains("Result=Ok"), sentBack);
 
     // Nothing outlives the client.
     HttpClient next = f.client();
@@ -185,7 +288,7 @@ void RemoteHttpClientTest::readsAnswers() {
     QVERIFY2(f.server.start(f.serve(arguments)), qPrintable(f.server.error()));
     const HttpResponse day =
         f.client().Post(f.server.url(), ListFields + QStringList{"Date=2024-03-01"});
-    QCOMPARE(responseLines(day.contentType, day.body).toStringList(),
+    QCOMPARE(responseLines(day.contentType, day.bodyBytes()).toStringList(),
              (QStringList{"Result=Ok", event}));
 }
 
@@ -210,6 +313,124 @@ void RemoteHttpClientTest::failsOnBadAnswers() {
     QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url(), ListFields));
     QVERIFY(timer.elapsed() < 4000);  // the idle time-out is one second
     QCOMPARE(f.requests().size(), 1); // sent once, never again
+}
+
+void RemoteHttpClientTest::takesBodiesUpToTheLimit_data() {
+    QTest::addColumn<int>("framing");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("fits"); // else the limit is one byte short
+
+    const std::pair<Framing, const char*> framings[] = {
+        {Framing::Length, "Content-Length"},
+        {Framing::Chunked, "chunked"},
+        {Framing::Closed, "ended by closing"},
+    };
+    // Past the first block and past a mapping of its own.
+    const std::pair<int, const char*> sizes[] = {{100, "100 bytes"}, {(3 << 20) + 7, "3 MiB"}};
+    for (const auto& [framing, framingName] : framings)
+        for (const auto& [size, sizeName] : sizes)
+            for (const bool fits : {true, false})
+                QTest::addRow("%s, %s, %s", framingName, sizeName,
+                              fits ? "at the limit" : "one byte past it")
+                    << int(framing) << size << fits;
+}
+
+void RemoteHttpClientTest::takesBodiesUpToTheLimit() {
+    QFETCH(int, framing);
+    QFETCH(int, size);
+    QFETCH(bool, fits);
+    const QByteArray body = bodyOf(size);
+    CannedServer server(cannedAnswer(body, Framing(framing)));
+    Fixture f;
+    f.options.maxAnswerBytes = fits ? size : size - 1;
+    HttpClient client = f.client();
+    CountingProgress progress;
+    if (!fits) {
+        QVERIFY_THROWS_EXCEPTION(HttpAnswerTooLarge,
+                                 client.Post(server.url(), ListFields, progress));
+        return;
+    }
+    const HttpResponse answer = client.Post(server.url(), ListFields, progress);
+    QCOMPARE(answer.body.size(), std::size_t(size));
+    QVERIFY(answer.bodyBytes() == body);
+    QCOMPARE(progress.bytes.load(), qint64(size));
+}
+
+void RemoteHttpClientTest::refusesAnnouncedLengthPastTheLimitAtOnce() {
+    // The head promises a gigabyte, and then nothing comes.
+    CannedServer server("HTTP/1.0 200 OK\r\nContent-Length: 1000000000\r\n\r\n", 5000);
+    Fixture f;
+    f.options.idleTimeout = std::chrono::seconds(3);
+    f.options.maxAnswerBytes = 1 << 20;
+    HttpClient client = f.client();
+    CountingProgress progress;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY_THROWS_EXCEPTION(HttpAnswerTooLarge, client.Post(server.url(), ListFields, progress));
+    QVERIFY2(timer.elapsed() < 2000, "refused only once the idle time-out ran out");
+    QCOMPARE(progress.bytes.load(), 0);
+}
+
+void RemoteHttpClientTest::bodiesWithinLittleAddressSpace_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("body"); // empty: does not fit
+
+    const QByteArray body = bodyOf(4 << 20);
+    QTest::newRow("no room for the whole limit, the body still arrives")
+        << cannedAnswer(body, Framing::Closed) << body;
+    QTest::newRow("a length announced past the memory left")
+        << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 536870912\r\n\r\nResult=Ok\r\n")
+        << QByteArray();
+}
+
+void RemoteHttpClientTest::bodiesWithinLittleAddressSpace() {
+#if !defined(Q_OS_LINUX) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, under which AddressSanitizer cannot run");
+#else
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, body);
+    // Where the body does not fit, the rest of it never comes.
+    CannedServer server(answer, body.isEmpty() ? 5000 : 0);
+    Fixture f;
+    f.options.maxAnswerBytes = qint64(1) << 30;
+    HttpClient client = f.client();
+
+    // Room for what the process holds now, a transfer and a little more.
+    QFile statm("/proc/self/statm");
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = rlim_t(statm.readAll().split(' ').first().toULongLong()) * 4096;
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
+    rlimit limited = saved;
+    limited.rlim_cur = used + (rlim_t(160) << 20);
+    QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
+    // qemu's user mode accepts an address-space limit without enforcing it.
+    if (void* room =
+            mmap(nullptr, std::size_t(256) << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        room != MAP_FAILED) {
+        munmap(room, std::size_t(256) << 20);
+        setrlimit(RLIMIT_AS, &saved);
+        try { // lets the server go
+            client.Post(server.url(), ListFields);
+        } catch (...) {
+        }
+        QSKIP("the address-space limit is not enforced here");
+    }
+    QByteArray received;
+    bool outOfMemory = false;
+    try {
+        const HttpResponse response = client.Post(server.url(), ListFields);
+        received = response.bodyBytes().toByteArray();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (const HttpError& e) {
+        received = e.what();
+    }
+    setrlimit(RLIMIT_AS, &saved);
+
+    QCOMPARE(outOfMemory, body.isEmpty());
+    QVERIFY(received == body);
+#endif
 }
 
 void RemoteHttpClientTest::failsWithoutServer_data() {
@@ -242,7 +463,7 @@ void RemoteHttpClientTest::trustsCertificateOnce() {
              qPrintable(f.server.error()));
     HttpClient client = f.client();
 
-    QVERIFY(client.Post(f.server.url("https"), ListFields).body.startsWith("Result=Ok"));
+    QVERIFY(client.Post(f.server.url("https"), ListFields).bodyBytes().startsWith("Result=Ok"));
     QCOMPARE(f.question.asked.size(), 1);
     const HttpCertificate& asked = f.question.asked[0];
     QCOMPARE(f.question.changed[0], false);
@@ -340,7 +561,7 @@ void RemoteHttpClientTest::acceptsWhatTheSystemTrusts() {
     if (staleEntry)
         f.trust.text = stale;
 
-    QVERIFY(f.client().Post(f.server.url("https"), ListFields).body.startsWith("Result=Ok"));
+    QVERIFY(f.client().Post(f.server.url("https"), ListFields).bodyBytes().startsWith("Result=Ok"));
     QCOMPARE(f.question.asked.size(), asks ? 1 : 0);
     QCOMPARE(f.trust.text.isEmpty(), !asks);
     QCOMPARE(f.requests().size(), 1);

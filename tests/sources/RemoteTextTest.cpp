@@ -1,14 +1,40 @@
+#include "platform/AnsiCodePage.h"
 #include "sources/FormBody.h"
 #include "sources/ResponseText.h"
 #include "sources/ResponseValues.h"
 #include "sources/ServiceUrl.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 namespace {
 
 LineList linesOf(const QString& text) {
     return LineList::fromText(text);
+}
+
+// The reference: the whole body through the system's converter (byte for
+// byte without a charset or with an unknown one), split with QString alone.
+QStringList decodeThenSplit(const QByteArray& charset, const QByteArray& body) {
+    QStringDecoder decoder(charset.constData());
+    QString text = charset.isEmpty() || !decoder.isValid() ? QString::fromLatin1(body)
+                                                           : QString(decoder.decode(body));
+    text.remove(QChar(0));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+// Every byte value once, with line breaks and NULs among them.
+QByteArray everyByte() {
+    QByteArray bytes("Result=Ok\r\n");
+    for (int b = 0; b < 256; ++b) {
+        bytes += char(b);
+        if (b % 16 == 15)
+            bytes += "\r\n";
+    }
+    return bytes;
 }
 
 } // namespace
@@ -24,6 +50,10 @@ private slots:
     void encodesFormBody();
     void decodesResponse_data();
     void decodesResponse();
+    void cutsSingleByteCharsetsInPlace_data();
+    void cutsSingleByteCharsetsInPlace();
+    void sharesOneTablePerCharset_data();
+    void sharesOneTablePerCharset();
     void looksUpValues_data();
     void looksUpValues();
 };
@@ -163,6 +193,111 @@ void RemoteTextTest::decodesResponse() {
     QFETCH(QByteArray, body);
     QFETCH(QStringList, lines);
     QCOMPARE(responseLines(contentType, body).toStringList(), lines);
+}
+
+void RemoteTextTest::cutsSingleByteCharsetsInPlace_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("lines"); // empty: the reference decoding alone
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("windows-1252: euro, low quote and the five undefined bytes")
+        << QByteArray("text/plain; charset=windows-1252")
+        << QByteArray("Result=Ok\r\n\x80 1,000\r\n\x84quoted\x93\r\n\x81\x8d\x8f\x90\x9d|")
+        << QStringList{"Result=Ok", QString::fromUtf8("\u20ac 1,000"),
+                       QString::fromUtf8("\u201equoted\u201c"),
+                       QString::fromUtf8("\u0081\u008d\u008f\u0090\u009d|")}
+        << true;
+    const struct {
+        const char* name;
+        QByteArray contentType;
+        bool inPlace;
+    } everyByteRows[] = {
+        {"windows-1252", "text/plain; charset=windows-1252", true},
+        {"cp1252, another name of it", "text/plain; charset=cp1252", true},
+        {"ISO-8859-1", "text/plain; charset=ISO-8859-1", true},
+        {"l1, a name only the system's converter knows", "text/plain; charset=l1", true},
+        {"ISO-8859-15, a table of its own", "text/plain; charset=iso-8859-15", true},
+        {"windows-1251", "text/plain; charset=windows-1251", true},
+        {"text without charset", "text/plain", true},
+        {"byte-for-byte type", "application/octet-stream", true},
+        {"unknown charset", "text/plain; charset=x-no-such-charset", true},
+        {"us-ascii: bytes past 7F read alike, so decoded", "text/xml", false},
+        {"UTF-8: decoded", "text/plain; charset=utf-8", false},
+        {"UTF-16: two bytes a character, decoded", "text/plain; charset=utf-16le", false},
+        {"Shift_JIS: one or two bytes a character, decoded", "text/plain; charset=Shift_JIS",
+         false},
+    };
+    for (const auto& row : everyByteRows)
+        QTest::addRow("every byte, %s", row.name)
+            << row.contentType << everyByte() << QStringList() << row.inPlace;
+}
+
+void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, inPlace);
+
+    const QByteArray charset = responseCharset(contentType, body);
+    const LineList cut = responseLines(contentType, body);
+    const QStringList reference = decodeThenSplit(charset, body);
+    QCOMPARE(cut.toStringList(), reference);
+    if (!lines.isEmpty())
+        QCOMPARE(reference, lines);
+
+    // In place the text stays one byte a character, read through the
+    // charset's table unless every byte of it reads as Latin-1. Decoded, a
+    // line is held in bytes exactly when the ANSI code page holds it.
+    QVERIFY(!cut.segments().empty());
+    if (inPlace) {
+        for (const LineList::Segment& segment : cut.segments()) {
+            QCOMPARE(segment.chunk->width(), TextChunk::Width::Bytes);
+            if (!charset.isEmpty())
+                QCOMPARE(segment.chunk->byteTable(), charsetByteTable(charset).value_or(nullptr));
+        }
+    } else {
+        for (int i = 0; i < cut.count(); ++i)
+            QCOMPARE(cut.line(i).isBytes(), AnsiCodePage::encodeExactly(cut.at(i)).has_value());
+    }
+}
+
+void RemoteTextTest::sharesOneTablePerCharset_data() {
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("sameAs"); // empty: no table at all
+    QTest::addColumn<bool>("latin1");
+
+    QTest::newRow("windows-1252") << QByteArray("windows-1252") << QByteArray("cp1252") << false;
+    QTest::newRow("capitals") << QByteArray("WINDOWS-1252") << QByteArray("windows-1252") << false;
+    QTest::newRow("ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("latin9") << false;
+    QTest::newRow("ISO-8859-1 reads as Latin-1")
+        << QByteArray("ISO-8859-1") << QByteArray("latin1") << true;
+    QTest::newRow("UTF-8 has none") << QByteArray("utf-8") << QByteArray() << false;
+    QTest::newRow("us-ascii has none") << QByteArray("us-ascii") << QByteArray() << false;
+    QTest::newRow("an unknown charset has none")
+        << QByteArray("x-no-such-charset") << QByteArray() << false;
+}
+
+void RemoteTextTest::sharesOneTablePerCharset() {
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, sameAs);
+    QFETCH(bool, latin1);
+
+    const std::optional<const ByteTable*> table = charsetByteTable(charset);
+    QCOMPARE(table.has_value(), !sameAs.isEmpty());
+    if (!table)
+        return;
+    QCOMPARE(*table == nullptr, latin1);
+    // A filter compiles one query per table address: asked again, or by
+    // another name of the same charset, it is the very same table.
+    QCOMPARE(charsetByteTable(charset), table);
+    QCOMPARE(charsetByteTable(sameAs), table);
+    // The system's ANSI code page is the same table, where it is this one.
+    const ByteTable* ansi = AnsiCodePage::singleByteTable();
+    if (ansi && *table && **table == *ansi)
+        QCOMPARE(*table, ansi);
+    if (charset.toLower() == "windows-1252" && ansi)
+        QCOMPARE(*table, ansi);
 }
 
 void RemoteTextTest::looksUpValues_data() {
