@@ -204,12 +204,41 @@ def utf8_day(path):
                   lambda: itertools.chain([DAY_OK], map(ansi_to_utf8, file_blocks(path, 0))))
 
 
+# Windows-1252 leaves five bytes undefined; encoding to it replaces them.
+UNDEFINED_AS_CP1252 = bytes.maketrans(bytes([0x81, 0x8D, 0x8F, 0x90, 0x9D]), b"?????")
+
+
+def reads_as_ansi(path):
+    """Whether the file's bytes are all ASCII or not UTF-8 at all: read_day then takes them as they are."""
+    decoder = codecs.getincrementaldecoder("utf-8")()
+    ascii = True
+    try:
+        for block in file_blocks(path, 0):
+            ascii = ascii and bytes(block).isascii()
+            decoder.decode(block)
+        decoder.decode(b"", True)
+    except UnicodeDecodeError:
+        return True
+    return ascii
+
+
+def cp1252_day(path):
+    """The day's answer in Windows-1252 as a Stream where that is the file's own bytes; None otherwise."""
+    with open(path, "rb") as f:
+        head = f.read(3)
+    if head.startswith((codecs.BOM_UTF8, b"\xff\xfe", b"\xfe\xff")) or not reads_as_ansi(path):
+        return None
+    return Stream(len(DAY_OK) + os.path.getsize(path),
+                  lambda: itertools.chain([DAY_OK], (bytes(b).translate(UNDEFINED_AS_CP1252)
+                                                     for b in file_blocks(path, 0))))
+
+
 def lines_text(pairs):
     return "".join(name + "=" + value + "\r\n" for name, value in pairs)
 
 
 def answer(state, fields):
-    """The answer's body: bytes, or a Stream for a day file sent in UTF-8."""
+    """The answer's body: bytes, or a Stream for a day file sent as it is or in UTF-8."""
     args = state.args
 
     def encoded(text):
@@ -228,10 +257,15 @@ def answer(state, fields):
     if path is None:
         return encoded(lines_text([("Result", "Error"),
                                    ("Error", "No event log for " + fields["Date"])]))
-    if codecs.lookup(args.charset).name == "utf-8":
+    charset = codecs.lookup(args.charset).name
+    if charset == "utf-8":
         stream = utf8_day(path)
         if stream is not None:
             return stream
+    if charset == "cp1252":
+        day = cp1252_day(path)
+        if day is not None:
+            return day
     # Encoded as one text: a charset like UTF-16 puts one byte order mark in front.
     return encoded("Result=Ok\r\n" + read_day(path))
 
