@@ -10,11 +10,6 @@
 #include <QFileInfo>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define TALLYGLASS_FILE_SSE2 1
-#endif
-
 namespace {
 
 // Lines whose characters all have a byte in the ANSI code page are held in it,
@@ -23,25 +18,8 @@ const ByteTable* narrowTable() {
     return AnsiCodePage::singleByteTable();
 }
 
-void swapByteOrder(char16_t* units, std::size_t n) {
-    std::size_t i = 0;
-#if TALLYGLASS_FILE_SSE2
-    for (; i + 8 <= n; i += 8) {
-        auto* p = reinterpret_cast<__m128i*>(units + i);
-        const __m128i v = _mm_loadu_si128(p);
-        _mm_storeu_si128(p, _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-    }
-#endif
-    for (; i < n; ++i)
-        units[i] = char16_t((units[i] >> 8) | (units[i] << 8));
-}
-
 LineList decodeUtf16(BigBuffer bytes, std::size_t size, bool bigEndian) {
-    auto* units = reinterpret_cast<char16_t*>(bytes.data());
-    const std::size_t end = size / 2;
-    if (bigEndian)
-        swapByteOrder(units + 1, end - 1);
-    return cutUtf16Lines(std::move(bytes), 1, end, narrowTable());
+    return cutUtf16Lines(std::move(bytes), 1, size / 2, narrowTable(), bigEndian);
 }
 
 LineList decodeAnsi(BigBuffer bytes, std::size_t size) {

@@ -14,6 +14,21 @@ namespace {
 
 // Wide lines go into blocks of this many code units, or one line's worth.
 constexpr std::size_t WideBlockUnits = std::size_t(8) << 20;
+// Units stored the other way round are turned this many at a time.
+constexpr std::size_t TurnBlockUnits = std::size_t(32) << 10;
+
+void swapByteOrder(char16_t* units, std::size_t n) {
+    std::size_t i = 0;
+#if TALLYGLASS_LINES_SSE2
+    for (; i + 8 <= n; i += 8) {
+        auto* p = reinterpret_cast<__m128i*>(units + i);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+#endif
+    for (; i < n; ++i)
+        units[i] = char16_t((units[i] >> 8) | (units[i] << 8));
+}
 
 #if TALLYGLASS_LINES_SSE2
 // Per 16 bytes: where CR or LF stand, and where a byte that is not plain
@@ -140,11 +155,14 @@ inline std::size_t decodeWide(const char16_t* p, std::size_t n, char16_t* out) {
 
 template <class Char> class Cutter {
 public:
-    Cutter(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow)
+    // swapped: the units are stored with their bytes the other way round.
+    Cutter(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow,
+           bool swapped = false)
         : buffer_(buffer)
         , in_(reinterpret_cast<const Char*>(buffer.data()))
         , start_(start)
         , end_(end)
+        , ready_(swapped ? start : end)
         , narrow_(reinterpret_cast<std::uint8_t*>(buffer.data()))
         , table_(narrow)
         , inverse_(ByteTableInverse::of(narrow)) {
@@ -156,7 +174,11 @@ public:
     LineList cut() {
         std::size_t r = start_;
         for (;;) {
-            const LineScan scan = scanLine(in_ + r, end_ - r);
+            LineScan scan = scanLine(in_ + r, ready_ - r);
+            while (r + scan.end == ready_ && ready_ < end_) {
+                turnAhead(r);
+                scan = scanLine(in_ + r, ready_ - r);
+            }
             const std::size_t j = r + scan.end;
             const bool last = j == end_;
             copyAscii(narrow_ + written_, in_ + r, scan.firstOdd);
@@ -172,9 +194,9 @@ public:
             const Char c = in_[j];
             r = j + 1;
             if (c == Char('\r')) {
-                while (r < end_ && in_[r] == 0)
+                while (r < end_ && unitAt(r) == 0)
                     ++r;
-                if (r < end_ && in_[r] == Char('\n'))
+                if (r < end_ && unitAt(r) == Char('\n'))
                     ++r;
             }
         }
@@ -196,6 +218,23 @@ private:
         int first;
         int count;
     };
+
+    // Turns the units after ready_ into the machine's order, a block at a
+    // time while the block is in the cache; a long line takes more at once.
+    void turnAhead(std::size_t r) {
+        if constexpr (sizeof(Char) == sizeof(char16_t)) {
+            const std::size_t to = std::min(end_, ready_ + std::max(TurnBlockUnits, ready_ - r));
+            swapByteOrder(reinterpret_cast<char16_t*>(buffer_.data()) + ready_, to - ready_);
+            ready_ = to;
+        }
+    }
+
+    // The unit at i, which is at most ready_.
+    Char unitAt(std::size_t i) {
+        if (i == ready_)
+            turnAhead(i);
+        return in_[i];
+    }
 
     // Writes the line in[r, j), whose plain start up to i is copied already,
     // narrow while its characters have bytes, and starts over in UTF-16 at
@@ -292,6 +331,7 @@ private:
     const Char* in_;
     std::size_t start_;
     std::size_t end_;
+    std::size_t ready_; // units before it are in the machine's order
     std::uint8_t* narrow_;
     std::size_t written_ = 0;
     std::vector<std::uint32_t> narrowOffsets_;
@@ -312,7 +352,7 @@ LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
 }
 
 LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
-                       const ByteTable* narrow) {
+                       const ByteTable* narrow, bool swapped) {
     LineCutter::checkSize(end - start);
-    return Cutter<char16_t>(buffer, start, end, narrow).cut();
+    return Cutter<char16_t>(buffer, start, end, narrow, swapped).cut();
 }

@@ -16,7 +16,7 @@
 LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
                       const ByteTable* narrow);
 
-// The UTF-16 code units, in the machine's order, of buffer from unit start to
-// unit end.
+// The UTF-16 code units of buffer from unit start to unit end, in the
+// machine's order or, when swapped, with their bytes the other way round.
 LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
-                       const ByteTable* narrow);
+                       const ByteTable* narrow, bool swapped = false);

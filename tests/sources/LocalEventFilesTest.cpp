@@ -210,6 +210,16 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
                                                 << euro + "\nplain" << "AA";
     QTest::newRow("UTF-16 BE, a line in another script widens alone")
         << utf16(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
+    // Big-endian units are turned a block at a time: a break across two
+    // blocks, and lines longer than a block.
+    const QString blockEdge = QString(32767, 'a') + "\r\nb";
+    QTest::newRow("UTF-16 BE, CR LF across two blocks")
+        << utf16(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb" << "LL";
+    const QString longLines = QString(40000, 'x') + QString::fromUtf8("\r\n\u00e9") +
+                              QString(70000, 'y') + QString::fromUtf8("\n\u738bz");
+    QTest::newRow("UTF-16 BE, lines longer than a block")
+        << utf16(QChar(0xFEFF) + longLines, true) << QString(longLines).replace("\r\n", "\n")
+        << "LLW";
     QTest::newRow("UTF-16, a lone surrogate widens its line")
         << utf16(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz", false)
         << "x\n" + QString(QChar(0xD800)) + "y\nz" << "LWL";
