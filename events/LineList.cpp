@@ -69,18 +69,24 @@ void LineList::append(const LineList& other) {
     if (other.count() > std::numeric_limits<int>::max() - count_)
         throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
                                 .arg(std::numeric_limits<int>::max()));
-    // Copies: other may be this list.
-    const std::vector<Segment> source = other.segments_;
-    for (const std::shared_ptr<const TextChunk>& chunk : std::vector(other.chunks_))
+    if (&other == this) {
+        const LineList copy = other;
+        append(copy);
+        return;
+    }
+    for (const std::shared_ptr<const TextChunk>& chunk : other.chunks_)
         hold(chunk);
+    const std::size_t needed = segments_.size() + other.segments_.size();
+    if (needed > segments_.capacity())
+        segments_.reserve(std::max(needed, 2 * segments_.capacity()));
     const int base = count_;
-    auto s = source.begin();
+    auto s = other.segments_.begin();
     if (!segments_.empty() && segments_.back().chunk == s->chunk &&
         segments_.back().firstLine + segments_.back().lineCount == s->firstLine) {
         segments_.back().lineCount += s->lineCount;
         ++s;
     }
-    for (; s != source.end(); ++s)
+    for (; s != other.segments_.end(); ++s)
         segments_.push_back({s->chunk, s->firstLine, s->lineCount, base + s->start});
     count_ += other.count();
 }
