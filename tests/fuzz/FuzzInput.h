@@ -32,17 +32,21 @@ inline LineList readAsFile(QByteArrayView mark, QByteArrayView bytes) {
 }
 
 // The same bytes held every way the table may hold lines: read as an ANSI
-// file (bytes, maybe through the code page); as a UTF-8 file and as a UTF-16
-// file of the same characters (each line in bytes where it fits, else in
+// file (bytes, maybe through the code page); as a UTF-8 file and as UTF-16
+// files of the same characters (each line in bytes where it fits, else in
 // UTF-16); and as decoded text (bytes when all of it fits Latin-1, else UTF-16).
 inline LineList fuzzLines(QByteArrayView bytes) {
     const QString text = decodeUtf8Lenient(bytes);
-    QByteArray utf16le;
-    for (const QChar c : text)
-        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QByteArray utf16le, utf16be;
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        utf16le.append(low).append(high);
+        utf16be.append(high).append(low);
+    }
     LineList lines = readAsFile({}, bytes);
     lines.append(readAsFile("\xEF\xBB\xBF", bytes));
     lines.append(readAsFile("\xFF\xFE", utf16le));
+    lines.append(readAsFile("\xFE\xFF", utf16be));
     lines.append(LineList::fromText(text));
     return lines;
 }
