@@ -23,16 +23,15 @@ LineList decodeUtf16(BigBuffer bytes, std::size_t size, bool bigEndian) {
 }
 
 LineList decodeAnsi(BigBuffer bytes, std::size_t size) {
-    LineList lines;
     const ByteTable* table = AnsiCodePage::singleByteTable();
     if (!table) {
-        const QString text = AnsiCodePage::decode(
+        QString text = AnsiCodePage::decode(
             QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(size)));
         bytes = BigBuffer();
-        lines.appendChunk(LineCutter::cut(text));
-    } else {
-        lines.appendChunk(LineCutter::cutBytes(std::move(bytes), 0, size, table));
+        return cutTextLines(std::move(text), narrowTable());
     }
+    LineList lines;
+    lines.appendChunk(LineCutter::cutBytes(std::move(bytes), 0, size, table));
     return lines;
 }
 

@@ -205,12 +205,7 @@ LineList responseLines(QByteArrayView contentType, BigBuffer body) {
         if (decoder.isValid()) {
             QString text = decoder.decode(bytes);
             body = BigBuffer();
-            const std::size_t units = std::size_t(text.size());
-            BigBuffer storage(units * sizeof(char16_t));
-            if (units)
-                std::memcpy(storage.data(), text.utf16(), units * sizeof(char16_t));
-            text = QString();
-            return cutUtf16Lines(std::move(storage), 0, units, AnsiCodePage::singleByteTable());
+            return cutTextLines(std::move(text), AnsiCodePage::singleByteTable());
         }
         table = nullptr; // an unknown charset reads byte for byte
     }

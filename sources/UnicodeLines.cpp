@@ -356,3 +356,13 @@ LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
     LineCutter::checkSize(end - start);
     return Cutter<char16_t>(buffer, start, end, narrow, swapped).cut();
 }
+
+LineList cutTextLines(QString text, const ByteTable* narrow) {
+    const std::size_t units = std::size_t(text.size());
+    LineCutter::checkSize(units);
+    BigBuffer storage(units * sizeof(char16_t));
+    if (units)
+        std::memcpy(storage.data(), text.utf16(), units * sizeof(char16_t));
+    text = QString();
+    return cutUtf16Lines(std::move(storage), 0, units, narrow);
+}

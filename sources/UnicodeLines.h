@@ -4,6 +4,8 @@
 #include "platform/BigBuffer.h"
 #include "platform/ByteTable.h"
 
+#include <QString>
+
 // Cuts Unicode text into lines exactly as LineCutter does (breaks at CR, LF
 // or CR LF, NULs dropped), keeping each line whose characters all have a
 // byte in narrow (Latin-1 when null) in 8 bits and only the others in
@@ -20,3 +22,6 @@ LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
 // machine's order or, when swapped, with their bytes the other way round.
 LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
                        const ByteTable* narrow, bool swapped = false);
+
+// Decoded text, copied; the text is released before the lines are cut.
+LineList cutTextLines(QString text, const ByteTable* narrow);

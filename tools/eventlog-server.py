@@ -209,17 +209,9 @@ UNDEFINED_AS_CP1252 = bytes.maketrans(bytes([0x81, 0x8D, 0x8F, 0x90, 0x9D]), b"?
 
 
 def reads_as_ansi(path):
-    """Whether the file's bytes are all ASCII or not UTF-8 at all: read_day then takes them as they are."""
-    decoder = codecs.getincrementaldecoder("utf-8")()
-    ascii = True
-    try:
-        for block in file_blocks(path, 0):
-            ascii = ascii and bytes(block).isascii()
-            decoder.decode(block)
-        decoder.decode(b"", True)
-    except UnicodeDecodeError:
-        return True
-    return ascii
+    """Whether read_day takes the file's bytes as they are: not UTF-8, or only ASCII."""
+    return (not valid_utf8(path, 0)
+            or all(bytes(block).isascii() for block in file_blocks(path, 0)))
 
 
 def cp1252_day(path):

@@ -12,11 +12,6 @@ Q_DECLARE_METATYPE(FindHit)
 
 namespace {
 
-// Ways to share out the work: one thread, one row per task, odd splits, the default.
-const WorkSplit Splits[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
-
-const std::atomic<bool> Running{false};
-
 FindText folded(const QString& text) {
     return {text, false};
 }
@@ -27,27 +22,6 @@ FindText exact(const QString& text) {
 
 QString eventLine(const QString& type, const QString& description) {
     return "2026-11-03 14:22:07|" + type + "|" + description;
-}
-
-// The lines in one storage, without the line chunkOf adds.
-std::optional<LineList> stored(const QStringList& lines, Storage storage) {
-    const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
-    if (!chunk)
-        return std::nullopt;
-    LineList one;
-    one.appendChunk(chunk);
-    LineList list;
-    list.append(one, 0, int(lines.size()));
-    return list;
-}
-
-RowMap rowsOf(const QList<int>& shown, int lineCount) {
-    if (shown.isEmpty())
-        return RowMap::allLines(lineCount);
-    std::vector<LineIndex> lines;
-    for (int line : shown)
-        lines.push_back(LineIndex{line});
-    return RowMap::ofLines(std::move(lines));
 }
 
 // Every row that holds the text, found by going from row to row with next().

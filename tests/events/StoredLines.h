@@ -4,10 +4,14 @@
 // uses, and a month in miniature that holds the awkward lines a real log
 // does.
 #include "events/LineList.h"
+#include "events/RowMap.h"
+#include "events/SharedWork.h"
 #include "platform/AnsiCodePage.h"
 
+#include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -39,6 +43,35 @@ inline std::shared_ptr<const TextChunk> chunkOf(const QStringList& lines, Storag
     return LineCutter::cutBytes(std::move(buffer), 0, std::size_t(bytes->size()),
                                 AnsiCodePage::singleByteTable());
 }
+
+// The lines in one storage, without the line chunkOf adds, starting inside
+// the chunk's first segment as an appended list does; nothing when the
+// storage cannot hold them.
+inline std::optional<LineList> stored(const QStringList& lines, Storage storage) {
+    const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
+    if (!chunk)
+        return std::nullopt;
+    LineList one;
+    one.appendChunk(chunk);
+    LineList list;
+    list.append(one, 0, int(lines.size()));
+    return list;
+}
+
+// The rows shown: these lines, or every line when shown is empty.
+inline RowMap rowsOf(const QList<int>& shown, int lineCount) {
+    if (shown.isEmpty())
+        return RowMap::allLines(lineCount);
+    std::vector<LineIndex> lines;
+    for (int line : shown)
+        lines.push_back(LineIndex{line});
+    return RowMap::ofLines(std::move(lines));
+}
+
+// Ways to share out the work: one thread, one row per task, odd splits, the default.
+inline constexpr WorkSplit Splits[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
+
+inline const std::atomic<bool> Running{false};
 
 inline const char* nameOf(Storage storage) {
     switch (storage) {

@@ -9,20 +9,6 @@
 
 namespace {
 
-// Ways to share out the work: one thread, one row per task, odd splits, the default.
-const WorkSplit Splits[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
-
-const std::atomic<bool> Running{false};
-
-RowMap rowsOf(const QList<int>& shown, int lineCount) {
-    if (shown.isEmpty())
-        return RowMap::allLines(lineCount);
-    std::vector<LineIndex> lines;
-    for (int line : shown)
-        lines.push_back(LineIndex{line});
-    return RowMap::ofLines(std::move(lines));
-}
-
 // "start, minutes per bucket, bucket:count@first row ..., untimed"; empty
 // buckets left out.
 QString describe(const TimeBuckets& b) {
@@ -154,17 +140,13 @@ void TimeBucketsTest::countsOfAFixture() {
 
     int storages = 0;
     for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
-        const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
-        if (!chunk)
+        const std::optional<LineList> list = stored(lines, storage);
+        if (!list)
             continue; // this storage cannot hold the lines
         ++storages;
-        LineList one;
-        one.appendChunk(chunk);
-        LineList list;
-        list.append(one, 0, int(lines.size()));
         for (const WorkSplit& split : Splits) {
             const std::optional<TimeBuckets> counted =
-                countByTime(list, rowsOf(shown, list.count()), Running, split);
+                countByTime(*list, rowsOf(shown, list->count()), Running, split);
             QVERIFY(counted);
             QVERIFY2(describe(*counted) == buckets,
                      qPrintable(describe(*counted) + " in " + nameOf(storage) + " with " +

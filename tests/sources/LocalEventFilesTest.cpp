@@ -13,8 +13,7 @@
 #include <atomic>
 
 #ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <sys/resource.h>
+#include "tests/support/AddressSpaceLimit.h"
 #endif
 
 #include <algorithm>
@@ -488,30 +487,16 @@ void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
     f.page.select(f.page.names);
 
     // Room for what the process holds now, a reader thread and a little more.
-    QFile statm("/proc/self/statm");
-    QVERIFY(statm.open(QIODevice::ReadOnly));
-    const rlim_t used = rlim_t(statm.readAll().split(' ').first().toULongLong()) * 4096;
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
-    rlimit limited = saved;
-    limited.rlim_cur = used + (rlim_t(96) << 20);
-    QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
-    // qemu's user mode, which runs the 32-bit tests where the kernel cannot,
-    // accepts an address-space limit without enforcing it.
-    if (void* room = mmap(nullptr, std::size_t(128) << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS,
-                          -1, 0);
-        room != MAP_FAILED) {
-        munmap(room, std::size_t(128) << 20);
-        setrlimit(RLIMIT_AS, &saved);
+    AddressSpaceLimit limit(std::size_t(96) << 20);
+    if (!limit.isEnforced())
         QSKIP("the address-space limit is not enforced here");
-    }
     QString error;
     try {
         f.files.LoadLocalFiles();
     } catch (const PlatformError& e) {
         error = e.text();
     }
-    setrlimit(RLIMIT_AS, &saved);
+    limit.lift();
 
     QCOMPARE(error, tooLargeForMemoryText(2, 3, 12));
     QCOMPARE(f.loaded.LoadedFileCount, 2);

@@ -14,8 +14,7 @@
 #include <thread>
 
 #if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#include <sys/resource.h>
+#include "tests/support/AddressSpaceLimit.h"
 #endif
 
 namespace {
@@ -396,20 +395,9 @@ void RemoteHttpClientTest::bodiesWithinLittleAddressSpace() {
     HttpClient client = f.client();
 
     // Room for what the process holds now, a transfer and a little more.
-    QFile statm("/proc/self/statm");
-    QVERIFY(statm.open(QIODevice::ReadOnly));
-    const rlim_t used = rlim_t(statm.readAll().split(' ').first().toULongLong()) * 4096;
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
-    rlimit limited = saved;
-    limited.rlim_cur = used + (rlim_t(160) << 20);
-    QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
-    // qemu's user mode accepts an address-space limit without enforcing it.
-    if (void* room =
-            mmap(nullptr, std::size_t(256) << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        room != MAP_FAILED) {
-        munmap(room, std::size_t(256) << 20);
-        setrlimit(RLIMIT_AS, &saved);
+    AddressSpaceLimit limit(std::size_t(160) << 20);
+    if (!limit.isEnforced()) {
+        limit.lift();
         try { // lets the server go
             client.Post(server.url(), ListFields);
         } catch (...) {
@@ -426,7 +414,7 @@ void RemoteHttpClientTest::bodiesWithinLittleAddressSpace() {
     } catch (const HttpError& e) {
         received = e.what();
     }
-    setrlimit(RLIMIT_AS, &saved);
+    limit.lift();
 
     QCOMPARE(outOfMemory, body.isEmpty());
     QVERIFY(received == body);
