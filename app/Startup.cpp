@@ -1,9 +1,5 @@
 #include "app/Startup.h"
 
-#include "sources/LocalEventFiles.h"
-#include "ui/BackgroundLoad.h"
-#include "ui/HandlerGuard.h"
-
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -44,21 +40,7 @@ Startup::Startup()
 }
 
 void Startup::openPaths(const QStringList& paths) {
-    runGuarded(MainForm.get(), [&] {
-        loaded_.LoadedLines.clear();
-        const QStringList files = LocalEventFiles::eventLogFilesOf(paths);
-        if (files.isEmpty()) {
-            showErrorBox(MainForm.get(), QStringLiteral("No files selected"));
-            return;
-        }
-        BackgroundLoad load(MainForm.get());
-        try {
-            load.run([&] { LocalEventFiles::loadFiles(files, loaded_, load); });
-        } catch (const LoadCancelled&) {
-            return;
-        }
-        MainForm->showLoadedEvents();
-    });
+    MainForm->openPaths(paths);
 }
 
 void Startup::show() {

@@ -16,7 +16,8 @@ public:
 
     // Loads the event log files that paths stand for (files, or folders of
     // them) as the local page of the file selection would, and shows them;
-    // a failure is shown in the error box and leaves the window empty.
+    // a failure is shown in the error box and leaves the window empty. The
+    // load runs off the UI thread with the window open.
     void openPaths(const QStringList& paths);
 
     void show();

@@ -24,22 +24,6 @@ qint64 statusField(const char* name) {
     return 0;
 }
 
-// Selects every listed file.
-class SelectAll : public LocalFilesUi {
-public:
-    QStringList names;
-    QString caption;
-    void clearLocalFiles() override { names.clear(); }
-    void addLocalFile(const QString& name) override { names.append(name); }
-    int localFileCount() const override { return int(names.size()); }
-    QString localFile(int index) const override { return names[index]; }
-    bool isLocalFileSelected(int) const override { return true; }
-    int localSelectedCount() const override { return int(names.size()); }
-    QString folderCaption() const override { return caption; }
-    void setFolderCaption(const QString& folder) override { caption = folder; }
-    void showError(const QString& message) override { qFatal("%s", qPrintable(message)); }
-};
-
 } // namespace
 
 qint64 peakRssBytes() {
@@ -92,11 +76,10 @@ qint64 totalBytes(const QString& folder, const QStringList& names) {
 }
 
 void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& loaded) {
-    SelectAll ui;
-    ui.caption = folder;
-    ui.names = names;
-    LocalEventFiles files(ui, loaded);
-    files.LoadLocalFiles();
+    const LoadResult result = LocalEventFiles::LoadLocalFiles(folder, names);
+    if (result.failed())
+        qFatal("%s", qPrintable(result.error));
+    loaded = result.events;
 }
 
 QString megabytes(double bytes) {

@@ -5,13 +5,16 @@
 #include "bench/BenchSupport.h"
 #include "ui/FileSelect.h"
 #include "ui/Main.h"
+#include "events/EventExport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -40,6 +43,12 @@ private:
     QElapsedTimer clock_;
     qint64 longest_ = 0;
 };
+
+// Turns the event loop until the work of the window has ended.
+template <class Window> void waitFor(const Window& window) {
+    while (window.isWorking())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
 
 QString ms(double seconds) {
     return QString::number(seconds * 1000, 'f', 0) + " ms";
@@ -80,6 +89,7 @@ int main(int argc, char** argv) {
     main.show();
     dialog.show();
     dialog.showFolder(folder);
+    waitFor(dialog);
     dialog.LocalFileList->selectAll();
     QCoreApplication::processEvents();
 
@@ -88,7 +98,10 @@ int main(int argc, char** argv) {
     qint64 longest = 0;
     for (int run = 0; run < 3; ++run) {
         stalls.start();
-        load = bench::secondsOf([&] { dialog.OKBtn->click(); });
+        load = bench::secondsOf([&] {
+            dialog.OKBtn->click();
+            waitFor(dialog);
+        });
         const qint64 stall = stalls.stopMs();
         longest = std::max(longest, stall);
         out << "run " << run + 1 << "                 " << ms(load) << ", longest UI stall "
@@ -96,9 +109,37 @@ int main(int argc, char** argv) {
         dialog.show();
     }
     const double rebuild = bench::secondsOf([&] {
-        main.showLoadedEvents();
+        main.showLoadedEvents(loaded);
         main.QWidget::repaint();
     });
+
+    // The export of every row: the core's own, then through the window.
+    QTemporaryDir scratch;
+    const QString exported = scratch.filePath("export.txt");
+    double coreExport = 1e30, windowExport = 1e30;
+    qint64 exportStall = 0;
+    for (int run = 0; run < 3; ++run) {
+        QFile::remove(exported);
+        coreExport = std::min(coreExport, bench::secondsOf([&] {
+            exportEvents(main.table().EventLines, main.table().rows(), exported);
+        }));
+        QFile::remove(exported);
+        stalls.start();
+        windowExport = std::min(windowExport, bench::secondsOf([&] {
+            main.exportTo(exported);
+            waitFor(main);
+        }));
+        exportStall = std::max(exportStall, stalls.stopMs());
+    }
+    // Cancel half way: how long until the window is free again.
+    QElapsedTimer cancelClock;
+    main.exportTo(exported);
+    QTimer::singleShot(int(windowExport * 500), [&] {
+        cancelClock.start();
+        main.cancelWork();
+    });
+    waitFor(main);
+    const qint64 cancelMs = cancelClock.elapsed();
 
     out << "files                 " << names.size() << ", " << bench::megabytes(bytes) << ", "
         << loaded.LoadedLines.count() << " lines\n";
@@ -106,6 +147,11 @@ int main(int argc, char** argv) {
     out << "load through dialog   " << ms(load) << " = " << QString::number(load / core, 'f', 2)
         << "x the core's (limit 1.2x), third run\n";
     out << "longest UI stall      " << longest << " ms while reading, of all runs (limit 100 ms)\n";
+    out << "core export           " << ms(coreExport) << " (reference, best of 3)\n";
+    out << "export through window " << ms(windowExport) << " = "
+        << QString::number(windowExport / coreExport, 'f', 2)
+        << "x the core's (limit 1.1x), longest UI stall " << exportStall << " ms (limit 100 ms)\n";
+    out << "cancel of the export  " << cancelMs << " ms until the window is free (limit 500 ms)\n";
     out << "rebuild + first paint " << QString::number(rebuild * 1000, 'f', 1)
         << " ms (counted apart)\n";
     return 0;

@@ -21,7 +21,7 @@ using bench::bestCommand;
 using bench::bestOf;
 using bench::Runs;
 
-const std::atomic<bool> Running{false};
+const WorkProgress& Running = WorkProgress::none();
 
 QString ms(double seconds) {
     return QString::number(seconds * 1000, 'f', 1) + " ms";
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     // The first rebuild, the load's own: one run, the first pass over the
     // loaded text. It also leaves nothing else at work while the find is timed.
     const StripTimes afterLoad = timeStrip(
-        form, [&] { form.showLoadedEvents(); }, 1);
+        form, [&] { form.showLoadedEvents(loaded); }, 1);
     EventTable& table = form.table();
     const int lines = table.EventLines.count();
     out << "files             " << names.size() << ", " << bench::megabytes(bytes) << ", " << lines

@@ -14,32 +14,11 @@
 #include <QTextStream>
 #include <atomic>
 
+#include "tests/support/RecordingReport.h"
+
 namespace {
 
 const QString Password = QStringLiteral("bench");
-
-// Lists the days of one server and selects them all.
-class SelectAllDays : public RemoteFilesUi {
-public:
-    QString port;
-    QStringList names;
-    QString ipAddressText() const override { return QStringLiteral("127.0.0.1"); }
-    QString filePortText() const override { return port; }
-    QString apiPathText() const override { return QStringLiteral("api"); }
-    QString apiPasswordText() const override { return Password; }
-    void clearRemoteFiles() override { names.clear(); }
-    void addRemoteFile(const QString& name) override { names.append(name); }
-    int remoteFileCount() const override { return int(names.size()); }
-    QString remoteFile(int index) const override { return names[index]; }
-    bool isRemoteFileSelected(int) const override { return true; }
-    int remoteSelectedCount() const override { return int(names.size()); }
-    void setStatusText(const QString&) override {}
-    void showBusyCursor() override {}
-    void showNormalCursor() override {}
-    void showError(const QString& message) override { qFatal("%s", qPrintable(message)); }
-    void ShowSelectionCount() override {}
-    bool trustCertificate(const HttpCertificate&, bool) override { return false; }
-};
 
 // Nothing is trusted beyond the system's checks: the server speaks http.
 class NoTrust : public CertificateTrust {
@@ -48,35 +27,23 @@ public:
     void writeTrustedCertificates(const QString&) override {}
 };
 
-// Counts as the dialog's progress does, from the loading thread.
-class CountingProgress : public LoadProgress {
-public:
-    void reading(const QString&, int, int) override {}
-    void addBytes(qint64 n) override { bytes_.fetch_add(n, std::memory_order_relaxed); }
-    bool cancelled() const override { return cancelled_.load(std::memory_order_relaxed); }
-    qint64 bytes() const { return bytes_.load(); }
-
-private:
-    std::atomic<qint64> bytes_{0};
-    std::atomic<bool> cancelled_{false};
-};
-
 // The child: lists the days, loads them all, prints seconds, peak resident
 // bytes, lines and bytes counted.
 int runClient(const QString& port) {
-    SelectAllDays ui;
-    ui.port = port;
-    LoadedEvents loaded;
+    const RemoteConnection fields{QStringLiteral("127.0.0.1"), port, QStringLiteral("api"),
+                                  Password};
     NoTrust trust;
-    RemoteEventFiles remote(ui, loaded, trust);
-    remote.RemoteGetBtnClick();
-    CountingProgress progress;
-    bool ok = false;
-    const double seconds = bench::secondsOf([&] { ok = remote.LoadRemoteFiles(progress); });
-    if (!ok)
+    RemoteEventFiles remote(trust);
+    const DayList days = remote.listDays(fields);
+    // Counts as the dialog's progress does, from the loading thread.
+    RecordingReport progress;
+    LoadResult loaded;
+    const double seconds =
+        bench::secondsOf([&] { loaded = remote.LoadRemoteFiles(fields, days.entries, progress); });
+    if (loaded.failed() || !days.error.isEmpty())
         return 1;
     QTextStream(stdout) << seconds << ' ' << bench::peakRssBytes() << ' '
-                        << loaded.LoadedLines.count() << ' ' << progress.bytes() << '\n';
+                        << loaded.events.LoadedLines.count() << ' ' << progress.bytes() << '\n';
     return 0;
 }
 

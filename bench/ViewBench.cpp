@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     const double before = double(bench::currentRssBytes());
     const double rebuild = bench::secondsOf([&] {
-        form.showLoadedEvents();
+        form.showLoadedEvents(loaded);
         form.QWidget::repaint();
     });
     const double pending = bench::secondsOf([] { QCoreApplication::processEvents(); });

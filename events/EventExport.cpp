@@ -1,5 +1,7 @@
 #include "events/EventExport.h"
 
+#include "events/EventLine.h"
+
 #include "platform/AnsiCodePage.h"
 #include "platform/BigBuffer.h"
 #include "platform/FileSystem.h"
@@ -27,9 +29,14 @@ namespace {
                             .arg(FileSystem::fullPath(fileName), reason));
 }
 
-[[noreturn]] void streamWriteError() {
-    throw PlatformError(QStringLiteral("Stream write error"));
+[[noreturn]] void streamWriteError(const QFileDevice& file) {
+    throw PlatformError(QStringLiteral("Stream write error"),
+                        QStringLiteral("Writing \"%1\" failed: %2")
+                            .arg(FileSystem::fullPath(file.fileName()), file.errorString()));
 }
+
+// Rows between two looks at the cancel flag and two progress reports.
+constexpr int RowsPerStep = 1 << 16;
 
 // Collects the file's bytes and hands them to the file in large writes.
 class Output {
@@ -77,7 +84,7 @@ private:
         while (n > 0) {
             const qint64 written = file_.write(p, qint64(n));
             if (written <= 0)
-                streamWriteError();
+                streamWriteError(file_);
             p += written;
             n -= std::size_t(written);
         }
@@ -309,12 +316,18 @@ public:
     }
 };
 
-// Calls f(line) for the line of each row shown, row 0 first.
-template <class F> bool forEachRowLine(const EventTable& table, F f) {
-    const std::vector<LineList::Segment>& segments = table.EventLines.segments();
-    const RowMap& rows = table.rows();
+// Calls f(line) for the line of each row shown, row 0 first, telling
+// progress how far it got; throws WorkCancelled once progress tells so.
+template <class F>
+bool forEachRowLine(const LineList& lines, const RowMap& rows, const QString& name,
+                    WorkProgress& progress, F f) {
+    const std::vector<LineList::Segment>& segments = lines.segments();
     std::size_t s = 0;
     for (int row = 0; row < rows.count(); ++row) {
+        if (row % RowsPerStep == 0) {
+            progress.checkCancelled();
+            progress.reading(name, row, rows.count());
+        }
         const int line = rows.line(row).value;
         // Rows ascend through the lines, so the segment is found by stepping.
         if (line < segments[s].start)
@@ -331,8 +344,8 @@ template <class F> bool forEachRowLine(const EventTable& table, F f) {
 // Writes every row through encoding; false when some character has no code
 // there, with nothing written.
 template <class Encoding>
-bool writeRows(const EventTable& table, const QString& fileName, const Encoding& encoding,
-               QByteArrayView byteOrderMark) {
+bool writeRows(const LineList& lines, const RowMap& rows, const QString& fileName,
+               WorkProgress& progress, const Encoding& encoding, QByteArrayView byteOrderMark) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         cannotCreate(fileName, file.errorString());
@@ -340,7 +353,8 @@ bool writeRows(const EventTable& table, const QString& fileName, const Encoding&
     out.append(byteOrderMark.data(), std::size_t(byteOrderMark.size()));
     static constexpr char Bar = '|';
     static constexpr char LineEnd[] = "\r\n";
-    const bool complete = forEachRowLine(table, [&](LineText line) {
+    const QString name = QFileInfo(fileName).fileName();
+    const bool complete = forEachRowLine(lines, rows, name, progress, [&](LineText line) {
         const EventSplit s = splitEventLine(line);
         const bool barFound = s.descriptionStart > s.typeStart;
         const qsizetype end = s.descriptionStart + s.descriptionLength;
@@ -367,7 +381,7 @@ bool writeRows(const EventTable& table, const QString& fileName, const Encoding&
     out.flush();
     if (!file.commit()) {
         if (file.error() == QFileDevice::WriteError)
-            streamWriteError();
+            streamWriteError(file);
         cannotCreate(fileName, file.errorString());
     }
     return true;
@@ -375,21 +389,25 @@ bool writeRows(const EventTable& table, const QString& fileName, const Encoding&
 
 } // namespace
 
-void exportEvents(const EventTable& table, const QString& fileName) {
+void exportEvents(const LineList& lines, const RowMap& rows, const QString& fileName,
+                  WorkProgress& progress) {
     static constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
     static constexpr char Utf16Mark[] = "\xFF\xFE";
     const QByteArrayView utf8Mark(Utf8Mark, 3);
+    const auto write = [&](const auto& encoding, QByteArrayView mark) {
+        return writeRows(lines, rows, fileName, progress, encoding, mark);
+    };
     bool fits;
     if (AnsiCodePage::isUtf8())
-        fits = writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
+        fits = write(Utf8Bytes{}, utf8Mark);
     else if (const ByteTable* codePage = AnsiCodePage::singleByteTable())
-        fits = writeRows(table, fileName, AnsiBytes(*codePage), {});
+        fits = write(AnsiBytes(*codePage), {});
     else
-        fits = writeRows(table, fileName, SystemBytes{}, {});
+        fits = write(SystemBytes{}, {});
     // Some character shown has no byte in the code page: UTF-8 holds it, and
     // UTF-16 what UTF-8 cannot.
     if (!fits && !AnsiCodePage::isUtf8())
-        fits = writeRows(table, fileName, Utf8Bytes{}, utf8Mark);
+        fits = write(Utf8Bytes{}, utf8Mark);
     if (!fits)
-        writeRows(table, fileName, Utf16Bytes{}, QByteArrayView(Utf16Mark, 2));
+        write(Utf16Bytes{}, QByteArrayView(Utf16Mark, 2));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "events/EventTable.h"
+#include "events/LineList.h"
+#include "events/RowMap.h"
+#include "platform/WorkProgress.h"
 
 #include <QString>
 
@@ -10,6 +12,7 @@
 // is written as UTF-8 with its byte order mark instead, so nothing shown is
 // lost; and as UTF-16 when some row holds half of a surrogate pair, which
 // UTF-8 cannot. The file is replaced only once every byte is written: on failure the
-// old file stays as it was and PlatformError tells why. The table is not
-// changed.
-void exportEvents(const EventTable& table, const QString& fileName);
+// old file stays as it was and PlatformError tells why; so it does when the
+// export is cancelled, which throws WorkCancelled. Nothing is changed.
+void exportEvents(const LineList& lines, const RowMap& rows, const QString& fileName,
+                  WorkProgress& progress = WorkProgress::none());

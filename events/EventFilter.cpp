@@ -404,7 +404,7 @@ std::size_t wordsFor(int lines) {
 } // namespace
 
 std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& settings,
-                                   FilterPass pass) {
+                                   FilterPass pass, const WorkProgress& progress) {
     const int perTask = std::max(1, pass.linesPerTask);
     std::vector<Task> tasks;
     std::size_t words = 0;
@@ -422,6 +422,7 @@ std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& 
     BigBuffer keptBits(words * sizeof(std::uint64_t));
     auto* bits = reinterpret_cast<std::uint64_t*>(keptBits.data());
     runShared(tasks.size(), threads, [&](std::size_t t) {
+        progress.checkCancelled();
         const Task& task = tasks[t];
         std::fill_n(bits + task.firstWord, wordsFor(task.last - task.first), 0);
         filter.run(task, bits + task.firstWord);

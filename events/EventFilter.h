@@ -5,6 +5,7 @@
 #include "events/LineList.h"
 #include "events/RowMap.h"
 #include "events/SharedWork.h"
+#include "platform/WorkProgress.h"
 
 #include <vector>
 
@@ -13,8 +14,10 @@ using FilterPass = WorkSplit;
 
 // The lines that pass the time, type, exclude and include tests of settings,
 // in order. Tasks run in parallel and work on the chunks' text directly.
+// Throws WorkCancelled once progress tells so.
 std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& settings,
-                                   FilterPass pass = {});
+                                   FilterPass pass = {},
+                                   const WorkProgress& progress = WorkProgress::none());
 
 // The same, one line at a time through the text operations, word for word as
 // the tests are defined: too slow for a month of logs, kept as the yardstick

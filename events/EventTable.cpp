@@ -18,11 +18,11 @@ QString EventColumn::operator[](int row) const {
     return {};
 }
 
-void EventTable::HandOver(const LineList& LoadedLines) {
+void EventTable::HandOver(LineList LoadedLines) {
     // Every loader cuts its lines at CR and LF and drops NULs, so joining them
     // with CR LF and cutting the text again would give back the same lines:
     // sharing them is that copy.
-    EventLines = LoadedLines;
+    EventLines = std::move(LoadedLines);
 }
 
 void EventTable::ShowAllEvents() {
@@ -32,7 +32,7 @@ void EventTable::ShowAllEvents() {
 void EventTable::rebuild(RowMap rows, bool filterActive) {
     rows_ = std::move(rows);
     view_.setRowCount(rows_.count());
-    view_.repaint();
+    view_.repaintRows();
     if (view_.rowCount() > 0) {
         view_.selectRow(0);
         view_.makeVisible(0);

@@ -40,8 +40,9 @@ public:
     bool FilterActive = false;
 
     // EventLines becomes an exact copy of LoadedLines, line for line, sharing
-    // its text. The caller rebuilds the rows afterwards.
-    void HandOver(const LineList& LoadedLines);
+    // its text. The copy is made before EventLines changes, so a failure
+    // leaves it as it was. The caller rebuilds the rows afterwards.
+    void HandOver(LineList LoadedLines);
 
     // The unfiltered rebuild: every line gives a row.
     void ShowAllEvents();

@@ -10,7 +10,7 @@ public:
     virtual void setRowCount(int count) = 0;
     virtual int rowCount() const = 0;
     // Draws every visible row again, also when the count did not change.
-    virtual void repaint() = 0;
+    virtual void repaintRows() = 0;
     // Makes row the only selected row and the focused one.
     virtual void selectRow(int row) = 0;
     // Scrolls so that row is shown whole.

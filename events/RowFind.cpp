@@ -92,7 +92,7 @@ template <class F> void RowFind::scan(const RowRun& run, F found) const {
 }
 
 std::optional<int> RowFind::firstIn(int from, int to, bool last,
-                                    const std::atomic<bool>& cancelled) const {
+                                    const WorkProgress& progress) const {
     const std::vector<RowRun> runs = rowRuns(lines_, rows_, from, to, split_.linesPerTask);
     const std::size_t n = runs.size();
     // Runs are taken in the order of the search; the earliest run with a hit
@@ -100,7 +100,7 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
     std::vector<int> hits(n, -1);
     std::atomic<std::size_t> best{n};
     runShared(n, split_.threadCount(), [&](std::size_t i) {
-        if (cancelled || i > best)
+        if (progress.cancelled() || i > best)
             return;
         const RowRun& run = runs[last ? n - 1 - i : i];
         scan(run, [&](int row) {
@@ -111,34 +111,34 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
             for (std::size_t b = best; i < b && !best.compare_exchange_weak(b, i);)
                 ;
     });
-    if (cancelled)
+    if (progress.cancelled())
         return std::nullopt;
     return best < n ? hits[best] : -1;
 }
 
 std::optional<FindHit> RowFind::next(int selected, bool backwards,
-                                     const std::atomic<bool>& cancelled) const {
+                                     const WorkProgress& progress) const {
     const int rowCount = rows_.count();
     // Up to the end (the start) first, then the rest once.
     const int before = selected < 0 ? rowCount : selected;
-    const std::optional<int> row = backwards ? firstIn(0, before, true, cancelled)
-                                             : firstIn(selected + 1, rowCount, false, cancelled);
+    const std::optional<int> row = backwards ? firstIn(0, before, true, progress)
+                                             : firstIn(selected + 1, rowCount, false, progress);
     if (!row)
         return std::nullopt;
     if (*row >= 0 || selected < 0)
         return FindHit{*row, false};
-    const std::optional<int> wrapped = backwards ? firstIn(selected, rowCount, true, cancelled)
-                                                 : firstIn(0, selected + 1, false, cancelled);
+    const std::optional<int> wrapped = backwards ? firstIn(selected, rowCount, true, progress)
+                                                 : firstIn(0, selected + 1, false, progress);
     if (!wrapped)
         return std::nullopt;
     return FindHit{*wrapped, *wrapped >= 0};
 }
 
-std::optional<int> RowFind::count(const std::atomic<bool>& cancelled) const {
+std::optional<int> RowFind::count(const WorkProgress& progress) const {
     const std::vector<RowRun> runs = rowRuns(lines_, rows_, 0, rows_.count(), split_.linesPerTask);
     std::atomic<int> total{0};
     runShared(runs.size(), split_.threadCount(), [&](std::size_t i) {
-        if (cancelled)
+        if (progress.cancelled())
             return;
         int inRun = 0;
         scan(runs[i], [&](int) {
@@ -147,7 +147,7 @@ std::optional<int> RowFind::count(const std::atomic<bool>& cancelled) const {
         });
         total += inRun;
     });
-    if (cancelled)
+    if (progress.cancelled())
         return std::nullopt;
     return total.load();
 }

@@ -2,6 +2,7 @@
 
 #include "events/EventTable.h"
 #include "events/SharedWork.h"
+#include "platform/WorkProgress.h"
 
 #include <QString>
 #include <atomic>
@@ -30,7 +31,7 @@ struct FindHit {
 // The rows shown whose event line holds a text. It keeps the lines and rows
 // it was made with (copies share them), so it runs on another thread while
 // the table moves on. Every pass shares its work out over the cores, and
-// gives nothing once cancelled is set.
+// gives nothing once progress tells it is cancelled.
 class RowFind {
 public:
     RowFind(LineList lines, RowMap rows, FindText what, WorkSplit split = {});
@@ -40,10 +41,10 @@ public:
     // on from the last row. With no row selected (-1) the search starts at
     // the first row, or at the last one backwards.
     std::optional<FindHit> next(int selected, bool backwards,
-                                const std::atomic<bool>& cancelled) const;
+                                const WorkProgress& progress) const;
 
     // How many rows hold the text.
-    std::optional<int> count(const std::atomic<bool>& cancelled) const;
+    std::optional<int> count(const WorkProgress& progress) const;
 
 private:
     struct Needles;
@@ -52,7 +53,7 @@ private:
     template <class F> void scan(const RowRun& run, F found) const;
     // The first (or last) row of [from, to) that holds the text, or -1.
     std::optional<int> firstIn(int from, int to, bool last,
-                               const std::atomic<bool>& cancelled) const;
+                               const WorkProgress& progress) const;
 
     LineList lines_;
     RowMap rows_;

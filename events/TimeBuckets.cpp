@@ -155,11 +155,11 @@ QString TimeBuckets::endText(int bucket) const {
 }
 
 std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
-                                       const std::atomic<bool>& cancelled, WorkSplit split) {
+                                       const WorkProgress& progress, WorkSplit split) {
     const std::vector<RowRun> runs = rowRuns(lines, rows, 0, rows.count(), split.linesPerTask);
     std::vector<RunCount> counted(runs.size());
     runShared(runs.size(), split.threadCount(), [&](std::size_t i) {
-        if (cancelled)
+        if (progress.cancelled())
             return;
         const RowRun& run = runs[i];
         if (const LineMinutes* minutes = run.chunk->minutes()) {
@@ -170,7 +170,7 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
             countRun(text.data(), run.chunk->offsets().data(), rows, run, counted[i]);
         });
     });
-    if (cancelled)
+    if (progress.cancelled())
         return std::nullopt;
 
     TimeBuckets buckets;

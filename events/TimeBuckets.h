@@ -3,6 +3,7 @@
 #include "events/LineList.h"
 #include "events/RowMap.h"
 #include "events/SharedWork.h"
+#include "platform/WorkProgress.h"
 
 #include <QString>
 #include <QStringView>
@@ -51,6 +52,6 @@ struct TimeBuckets {
 };
 
 // Counts rows [0, rows.count()) by the time of their lines. Shares its work
-// out over the cores; nothing once cancelled is set.
+// out over the cores; nothing once progress tells it is cancelled.
 std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
-                                       const std::atomic<bool>& cancelled, WorkSplit split = {});
+                                       const WorkProgress& progress, WorkSplit split = {});

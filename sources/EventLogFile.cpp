@@ -54,6 +54,13 @@ LineList decodeEventLog(BigBuffer bytes, std::size_t size) {
 }
 
 void TStringList2::LoadFromFile(const QString& FileName) {
+    // A pipe or a device would block the read for as long as nobody writes
+    // to it, and has no end to read to.
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw PlatformError(openErrorText(
+            FileName, QStringLiteral("It is not a regular file (a pipe, socket or device), "
+                                     "which cannot be loaded.")));
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw PlatformError(openErrorText(FileName, file.errorString()));

@@ -20,6 +20,7 @@ LineList decodeEventLog(BigBuffer bytes, std::size_t size);
 class TStringList2 : public LineList {
 public:
     // Replaces the lines by those of the file; throws PlatformError
-    // "Cannot open file ..." when it cannot be opened or is too large.
+    // "Cannot open file ..." when it cannot be opened, is too large or is
+    // not a regular file.
     void LoadFromFile(const QString& FileName);
 };

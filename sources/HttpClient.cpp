@@ -130,7 +130,7 @@ struct Transfer {
     CURL* handle = nullptr;
     BodyBuffer body;
     bool bodyStarted = false;
-    LoadProgress* progress = nullptr;
+    WorkProgress* progress = nullptr;
     bool cancelled = false;
     qint64 maxBody = 0;
     bool tooLarge = false;
@@ -266,9 +266,8 @@ struct HttpClient::Attempt {
     }
 };
 
-HttpClient::HttpClient(CertificateTrust& trust, TrustQuestion askTrust, HttpOptions options)
+HttpClient::HttpClient(CertificateTrust& trust, HttpOptions options)
     : trust_(trust)
-    , askTrust_(std::move(askTrust))
     , options_(std::move(options)) {
     initCurlOnce();
 }
@@ -276,7 +275,7 @@ HttpClient::HttpClient(CertificateTrust& trust, TrustQuestion askTrust, HttpOpti
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::Post(const QString& url, const QStringList& fields,
-                              LoadProgress& progress) {
+                              LoadReport& progress) {
     Target target;
     target.url.reset(curl_url());
     const QByteArray urlText = url.toUtf8();
@@ -324,8 +323,10 @@ HttpResponse HttpClient::Post(const QString& url, const QStringList& fields,
     // Nothing of the request has been sent; look at the certificate without
     // sending anything and let the user decide.
     const HttpCertificate certificate = probe(target);
-    if (!askTrust_ || !askTrust_(certificate, changed))
+    if (!progress.trustCertificate(certificate, changed)) {
+        progress.checkCancelled();
         throw HttpError(QStringLiteral("certificate not trusted: ") + verified.error);
+    }
     store.trust(place, certificate);
     const HttpTrustStore::Entry entry{certificate.sha256Fingerprint, certificate.publicKeyPin};
     return finish(perform(target, body, &entry, progress));
@@ -333,7 +334,7 @@ HttpResponse HttpClient::Post(const QString& url, const QStringList& fields,
 
 HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& body,
                                         const HttpTrustStore::Entry* pinned,
-                                        LoadProgress& progress) {
+                                        WorkProgress& progress) {
     Attempt attempt;
     Easy easy(curl_easy_init());
     CURL* h = easy.get();
@@ -341,7 +342,10 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
         throw HttpError(QStringLiteral("cannot start a transfer"));
 
     QByteArray cookieHeader;
-    for (const QNetworkCookie& cookie : cookies_.cookiesForUrl(target.cookieUrl)) {
+    std::unique_lock<std::mutex> cookiesHeld(cookiesLock_);
+    const QList<QNetworkCookie> cookies = cookies_.cookiesForUrl(target.cookieUrl);
+    cookiesHeld.unlock();
+    for (const QNetworkCookie& cookie : cookies) {
         if (!cookieHeader.isEmpty())
             cookieHeader += "; ";
         cookieHeader += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
@@ -424,7 +428,7 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
 
     attempt.code = curl_easy_perform(h);
     if (transfer.cancelled)
-        throw LoadCancelled();
+        throw WorkCancelled();
     if (transfer.tooLarge)
         throw HttpAnswerTooLarge();
     if (transfer.outOfMemory)
@@ -440,6 +444,7 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     const char* contentType = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         attempt.response.contentType = contentType;
+    const std::lock_guard<std::mutex> cookiesHeldToSet(cookiesLock_);
     for (const QByteArray& value : transfer.setCookies)
         cookies_.setCookiesFromUrl(QNetworkCookie::parseCookies(value), target.cookieUrl);
     return attempt;
@@ -482,6 +487,6 @@ HttpResponse HttpClient::finish(Attempt&& attempt) {
     if (attempt.code != CURLE_OK)
         throw HttpError(attempt.error);
     if (attempt.status < 200 || attempt.status > 299)
-        throw HttpError(QStringLiteral("status %1").arg(attempt.status));
+        throw HttpError(QStringLiteral("the server answered with HTTP status %1").arg(attempt.status));
     return std::move(attempt.response);
 }

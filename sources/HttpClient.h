@@ -6,7 +6,7 @@
 #include "sources/HttpCertificate.h"
 #include "sources/HttpTrustStore.h"
 #include "sources/LoadLimits.h"
-#include "sources/LoadProgress.h"
+#include "sources/LoadReport.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <mutex>
 
 struct HttpResponse {
     QByteArray contentType;
@@ -55,24 +56,21 @@ struct HttpOptions {
 // connection (no proxy, no reuse, no redirects) and sends an HTTP/1.0 POST
 // with a fixed set of headers in a fixed order. Cookies live in memory for
 // as long as the client does. For https the server's certificate must pass
-// the system's checks or be one the user trusted for that host and port.
+// the system's checks or be one the user trusted for that host and port,
+// whom the report of the post asks. Posts may come from any thread.
 class HttpClient {
 public:
-    // Asked when a certificate fails the checks; changed tells that another
-    // certificate was trusted there before. True trusts it from then on.
-    using TrustQuestion = std::function<bool(const HttpCertificate& certificate, bool changed)>;
-
-    HttpClient(CertificateTrust& trust, TrustQuestion askTrust, HttpOptions options = {});
+    explicit HttpClient(CertificateTrust& trust, HttpOptions options = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Posts the form fields ("name=value") to url; throws HttpError, or
-    // LoadCancelled when progress tells so, or std::bad_alloc when the
+    // WorkCancelled when report tells so, or std::bad_alloc when the
     // answer does not fit in memory. The bytes of the answer's body
-    // are counted in progress as they arrive.
+    // are counted in report as they arrive.
     HttpResponse Post(const QString& url, const QStringList& fields,
-                      LoadProgress& progress = LoadProgress::none());
+                      LoadReport& report = LoadReport::none());
 
     qint64 maxAnswerBytes() const { return options_.maxAnswerBytes; }
 
@@ -81,12 +79,12 @@ private:
     struct Attempt;
 
     Attempt perform(const Target& target, const QByteArray& body,
-                    const HttpTrustStore::Entry* pinned, LoadProgress& progress);
+                    const HttpTrustStore::Entry* pinned, WorkProgress& progress);
     HttpCertificate probe(const Target& target);
     HttpResponse finish(Attempt&& attempt);
 
     CertificateTrust& trust_;
-    TrustQuestion askTrust_;
     HttpOptions options_;
+    std::mutex cookiesLock_;
     QNetworkCookieJar cookies_;
 };

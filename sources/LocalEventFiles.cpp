@@ -1,18 +1,20 @@
 #include "sources/LocalEventFiles.h"
 
+#include "events/SharedWork.h"
 #include "platform/FileSystem.h"
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/ShellFolders.h"
 #include "sources/EventLogFile.h"
 #include "sources/LoadLimits.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -29,58 +31,54 @@ public:
         qint64 bytes = 0;
     };
 
-    ParallelFileReader(const QStringList& paths, LoadProgress& progress)
+    ParallelFileReader(const QStringList& paths, WorkProgress& progress)
         : paths_(paths)
         , progress_(progress)
-        , results_(paths.size()) {}
+        , results_(std::size_t(paths.size())) {}
 
     std::vector<Result> run() {
         const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(paths_.size())));
-        std::vector<std::jthread> workers;
-        for (int t = 1; t < threads; ++t)
-            workers.emplace_back([this] { work(); });
-        work();
-        workers.clear(); // joins
+        runShared(std::size_t(paths_.size()), threads, [this](std::size_t i) { read(int(i)); });
         return std::move(results_);
     }
 
 private:
-    void work() {
-        for (;;) {
-            const int i = next_.fetch_add(1);
-            if (i >= int(paths_.size()) || i > firstFailure_.load() || progress_.cancelled())
-                return;
-            Result& result = results_[std::size_t(i)];
-            progress_.reading(QFileInfo(paths_[i]).fileName(), i, int(paths_.size()));
-            try {
-                TStringList2 list;
-                list.LoadFromFile(paths_[i]);
-                result.bytes = QFileInfo(paths_[i]).size();
-                progress_.addBytes(result.bytes);
-                result.lines = std::move(list);
-            } catch (const PlatformError& e) {
-                result.error = e;
-            } catch (const std::bad_alloc&) {
-                result.outOfMemory = true;
-            }
-            if (result.error || result.outOfMemory) {
-                int seen = firstFailure_.load();
-                while (i < seen && !firstFailure_.compare_exchange_weak(seen, i)) {
-                }
+    void read(int i) {
+        if (i > firstFailure_.load() || progress_.cancelled())
+            return;
+        Result& result = results_[std::size_t(i)];
+        progress_.reading(QFileInfo(paths_[i]).fileName(), i, int(paths_.size()));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            TStringList2 list;
+            list.LoadFromFile(paths_[i]);
+            result.bytes = QFileInfo(paths_[i]).size();
+            progress_.addBytes(result.bytes);
+            result.lines = std::move(list);
+            qCInfo(lcLoad) << "read" << paths_[i] << result.bytes << "bytes,"
+                           << result.lines->count() << "lines in" << clock.elapsed() << "ms";
+        } catch (const PlatformError& e) {
+            result.error = e;
+        } catch (const std::bad_alloc&) {
+            result.outOfMemory = true;
+        }
+        if (result.error || result.outOfMemory) {
+            int seen = firstFailure_.load();
+            while (i < seen && !firstFailure_.compare_exchange_weak(seen, i)) {
             }
         }
     }
 
     const QStringList& paths_;
-    LoadProgress& progress_;
+    WorkProgress& progress_;
     std::vector<Result> results_;
-    std::atomic<int> next_{0};
     std::atomic<int> firstFailure_{std::numeric_limits<int>::max()};
 };
 
 } // namespace
 
-QString LocalEventFiles::InitialLogFolder() const {
+QString LocalEventFiles::InitialLogFolder(const QString& LastFolder) {
     const QChar d = FileSystem::pathDelimiter();
     QString folder = LastFolder;
     if (folder.isEmpty())
@@ -91,49 +89,65 @@ QString LocalEventFiles::InitialLogFolder() const {
     return folder;
 }
 
-void LocalEventFiles::ListLogFolder(const QString& Folder) {
-    LastFolder = Folder;
-    ui_.setFolderCaption(Folder);
-    const QString folder = FileSystem::includeTrailingPathDelimiter(Folder);
-    ui_.clearLocalFiles();
-    for (const QString& name : FileSystem::findEntries(folder, FilePattern))
-        ui_.addLocalFile(name);
+QStringList LocalEventFiles::ListLogFolder(const QString& Folder) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList names =
+        FileSystem::findEntries(FileSystem::includeTrailingPathDelimiter(Folder), FilePattern);
+    std::stable_sort(names.begin(), names.end(), listsBefore);
+    qCInfo(lcLoad) << "listed" << Folder << ":" << names.size() << "event log files in"
+                   << clock.elapsed() << "ms";
+    return names;
 }
 
-bool LocalEventFiles::LoadLocalFiles(LoadProgress& progress) {
-    loaded_.LoadedLines.clear();
-    if (ui_.localSelectedCount() == 0) {
-        ui_.showError(QStringLiteral("No files selected"));
-        return false;
-    }
-    const QString folder = FileSystem::includeTrailingPathDelimiter(ui_.folderCaption());
+LoadResult LocalEventFiles::LoadLocalFiles(const QString& folder, const QStringList& names,
+                                           WorkProgress& progress) {
+    const QString prefix = FileSystem::includeTrailingPathDelimiter(folder);
     QStringList paths;
-    for (int i = 0; i < ui_.localFileCount(); ++i)
-        if (ui_.isLocalFileSelected(i))
-            paths.append(folder + ui_.localFile(i));
-    loadFiles(paths, loaded_, progress);
-    return true;
+    for (const QString& name : names)
+        paths.append(prefix + name);
+    return loadFiles(paths, progress);
 }
 
-void LocalEventFiles::loadFiles(const QStringList& paths, LoadedEvents& loaded,
-                                LoadProgress& progress) {
-    loaded.LoadedFileCount = 0;
+LoadResult LocalEventFiles::loadPaths(const QStringList& paths, WorkProgress& progress) {
+    const QStringList files = eventLogFilesOf(paths);
+    if (files.isEmpty())
+        return {{}, QStringLiteral("No files selected"), {}};
+    return loadFiles(files, progress);
+}
+
+LoadResult LocalEventFiles::loadFiles(const QStringList& paths, WorkProgress& progress) {
+    QElapsedTimer clock;
+    clock.start();
+    qCInfo(lcLoad) << "loading" << paths.size() << "files";
+    LoadResult result;
+    LoadedEvents& loaded = result.events;
     qint64 bytes = 0;
     try {
         for (ParallelFileReader::Result& file : ParallelFileReader(paths, progress).run()) {
             if (file.outOfMemory)
                 throw std::bad_alloc();
-            if (file.error)
-                throw *file.error;
+            if (file.error) {
+                result.error = file.error->text();
+                result.detail = file.error->detail();
+                break;
+            }
             if (!file.lines)
-                throw LoadCancelled();
+                throw WorkCancelled();
             loaded.LoadedLines.append(*file.lines);
             ++loaded.LoadedFileCount;
             bytes += file.bytes;
         }
     } catch (const std::bad_alloc&) {
-        throw PlatformError(tooLargeForMemoryText(loaded.LoadedFileCount, int(paths.size()), bytes));
+        result.error = tooLargeForMemoryText(loaded.LoadedFileCount, int(paths.size()), bytes);
     }
+    if (result.failed())
+        qCWarning(lcLoad) << "load failed after" << loaded.LoadedFileCount << "of" << paths.size()
+                          << "files:" << result.error << result.detail;
+    else
+        qCInfo(lcLoad) << "loaded" << loaded.LoadedFileCount << "files," << bytes << "bytes,"
+                       << loaded.LoadedLines.count() << "lines in" << clock.elapsed() << "ms";
+    return result;
 }
 
 bool LocalEventFiles::listsBefore(const QString& name, const QString& other) {

@@ -1,12 +1,16 @@
 #include "sources/RemoteEventFiles.h"
 
+#include "platform/Logging.h"
 #include "platform/StrToIntDef.h"
 #include "sources/LoadLimits.h"
+#include "sources/LocalEventFiles.h"
 #include "sources/ResponseText.h"
 #include "sources/ResponseValues.h"
 #include "sources/ServiceUrl.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -24,39 +28,13 @@ QString couldNotConnect(const QString& url) {
     return QStringLiteral("Could not connect to ") + url;
 }
 
-} // namespace
-
-RemoteEventFiles::RemoteEventFiles(RemoteFilesUi& ui, LoadedEvents& loaded, CertificateTrust& trust,
-                                   HttpOptions options)
-    : HTTP1(
-          trust,
-          [this](const HttpCertificate& certificate, bool changed) {
-              ui_.showNormalCursor();
-              const bool trusted = ui_.trustCertificate(certificate, changed);
-              ui_.showBusyCursor();
-              return trusted;
-          },
-          std::move(options))
-    , ui_(ui)
-    , loaded_(loaded) {}
-
-bool RemoteEventFiles::CheckRemoteFields() {
-    QString message;
-    if (isBlank(ui_.ipAddressText()))
-        message = QStringLiteral("No IP specified");
-    else if (isBlank(ui_.filePortText()))
-        message = QStringLiteral("No File Port specified");
-    else if (isBlank(ui_.apiPasswordText()))
-        message = QStringLiteral("No API Password specified");
-    if (message.isEmpty())
-        return true;
-    ui_.showError(message);
-    return false;
+QString urlOf(const RemoteConnection& c) {
+    return serviceUrl(c.ip, c.port, c.path);
 }
 
 // The message for a response without Result "Ok": the server's Error text,
 // or, when it gave none, that it reported a failure.
-QString RemoteEventFiles::failureText(const LineList& response) const {
+QString failureText(const LineList& response) {
     const QString error = responseValue(response, u"Error");
     if (!error.isEmpty())
         return error;
@@ -66,133 +44,131 @@ QString RemoteEventFiles::failureText(const LineList& response) const {
     return QStringLiteral("The server reported a failure (Result: %1)").arg(result);
 }
 
-void RemoteEventFiles::RemoteGetBtnClick(LoadProgress& progress) {
-    ui_.clearRemoteFiles();
-    ui_.setStatusText(QString());
-    if (!CheckRemoteFields())
-        return;
-    const QString ip = ui_.ipAddressText();
-    const QString port = ui_.filePortText();
-    const QString path = ui_.apiPathText();
-    const QString password = ui_.apiPasswordText();
+} // namespace
 
-    ui_.setStatusText(QStringLiteral(" Retrieving event log list ..."));
-    ui_.showBusyCursor();
-    const QString url = serviceUrl(ip, port, path);
+QString CheckRemoteFields(const RemoteConnection& connection) {
+    if (isBlank(connection.ip))
+        return QStringLiteral("No IP specified");
+    if (isBlank(connection.port))
+        return QStringLiteral("No File Port specified");
+    if (isBlank(connection.password))
+        return QStringLiteral("No API Password specified");
+    return {};
+}
 
+RemoteEventFiles::RemoteEventFiles(CertificateTrust& trust, HttpOptions options)
+    : HTTP1(trust, std::move(options)) {}
+
+DayList RemoteEventFiles::listDays(const RemoteConnection& connection, LoadReport& report) {
+    report.showStatus(QStringLiteral(" Retrieving event log list ..."));
+    const QString url = urlOf(connection);
+    QElapsedTimer clock;
+    clock.start();
+    qCInfo(lcRemote) << "listing days at" << url;
+
+    DayList list;
     LineList response;
-    QString failure;
     try {
-        progress.reading(QStringLiteral("the list of days"), 0, 1);
+        report.reading(QStringLiteral("the list of days"), 0, 1);
         HttpResponse answer = HTTP1.Post(
-            url, {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + password},
-            progress);
+            url,
+            {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + connection.password},
+            report);
         response = responseLines(answer.contentType, std::move(answer.body));
         if (responseValue(response, u"Result") != ResultOk)
-            failure = failureText(response);
+            list.error = failureText(response);
         else if (StrToIntDef(responseValue(response, u"Files"), 0) > MaxListedDays)
-            failure = QStringLiteral("The server's list of days is malformed: it names more "
-                                     "than %1 days.")
-                          .arg(MaxListedDays);
-    } catch (const LoadCancelled&) {
-        ui_.showNormalCursor();
-        ui_.setStatusText(QString());
-        throw;
+            list.error = QStringLiteral("The server's list of days is malformed: it names more "
+                                        "than %1 days.")
+                             .arg(MaxListedDays);
     } catch (const HttpAnswerTooLarge&) {
-        failure = QStringLiteral("The server's list of days is too large.");
+        list.error = QStringLiteral("The server's list of days is too large.");
+    } catch (const HttpError& e) {
+        list.error = couldNotConnect(url);
+        list.detail = e.text();
     } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("The server's list of days is too large for the memory available.");
-    } catch (...) {
-        failure = couldNotConnect(url);
+        list.error =
+            QStringLiteral("The server's list of days is too large for the memory available.");
     }
-    if (!failure.isEmpty()) {
-        ui_.showNormalCursor();
-        ui_.setStatusText(QString());
-        ui_.showError(failure);
-        return;
+    if (!list.error.isEmpty()) {
+        qCWarning(lcRemote) << "listing days at" << url << "failed:" << list.error << list.detail;
+        return list;
     }
 
     const int files = StrToIntDef(responseValue(response, u"Files"), 0);
-    for (int i = 1; i <= files; ++i)
-        ui_.addRemoteFile(QStringLiteral("EventLog") +
-                          responseValue(response, QStringLiteral("Date%1").arg(i)) +
-                          QStringLiteral(".txt"));
-    ui_.showNormalCursor();
-    ui_.ShowSelectionCount();
+    const std::vector<QString> dates = numberedValues(response, u"Date", files);
+    list.entries.reserve(files);
+    for (const QString& date : dates)
+        list.entries.append(QStringLiteral("EventLog") + date + QStringLiteral(".txt"));
+    std::stable_sort(list.entries.begin(), list.entries.end(), LocalEventFiles::listsBefore);
+    qCInfo(lcRemote) << "listed" << files << "days at" << url << "in" << clock.elapsed() << "ms";
+    return list;
 }
 
-bool RemoteEventFiles::LoadRemoteFiles(LoadProgress& progress) {
-    loaded_.LoadedLines.clear();
-    if (ui_.remoteSelectedCount() == 0) {
-        ui_.showError(QStringLiteral("No files selected"));
-        return false;
-    }
-    if (!CheckRemoteFields())
-        return false;
-    const QString password = ui_.apiPasswordText();
-    const QString url = serviceUrl(ui_.ipAddressText(), ui_.filePortText(), ui_.apiPathText());
+LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
+                                             const QStringList& entries, LoadReport& report) {
+    const QString url = urlOf(connection);
+    QElapsedTimer clock;
+    clock.start();
+    qCInfo(lcRemote) << "fetching" << entries.size() << "days from" << url;
 
-    ui_.showBusyCursor();
-    QString error;
-    loaded_.LoadedFileCount = 0;
+    LoadResult result;
+    LoadedEvents& loaded = result.events;
     qint64 bytes = 0;
-    const int selected = ui_.remoteSelectedCount();
-    for (int i = 0; i < ui_.remoteFileCount(); ++i) {
-        if (!ui_.isRemoteFileSelected(i))
-            continue;
-        const QString entry = ui_.remoteFile(i);
-        ui_.setStatusText(QStringLiteral(" Retrieving ") + entry + QStringLiteral(" ..."));
-        progress.reading(entry, loaded_.LoadedFileCount, selected);
+    const int selected = int(entries.size());
+    for (const QString& entry : entries) {
+        report.showStatus(QStringLiteral(" Retrieving ") + entry + QStringLiteral(" ..."));
+        report.reading(entry, loaded.LoadedFileCount, selected);
         const QString date = entry.mid(8, 10);
 
         LineList response;
         qint64 dayBytes = 0;
         try {
-            HttpResponse answer =
-                HTTP1.Post(url,
-                           {QStringLiteral("Command=LogsEvent"),
-                            QStringLiteral("Password=") + password, QStringLiteral("Date=") + date},
-                           progress);
+            HttpResponse answer = HTTP1.Post(url,
+                                             {QStringLiteral("Command=LogsEvent"),
+                                              QStringLiteral("Password=") + connection.password,
+                                              QStringLiteral("Date=") + date},
+                                             report);
             dayBytes = answer.body.size();
             // The lines are cut in the body's own memory where the charset allows.
             response = responseLines(answer.contentType, std::move(answer.body));
-        } catch (const LoadCancelled&) {
-            ui_.showNormalCursor();
-            ui_.ShowSelectionCount();
-            throw;
         } catch (const HttpAnswerTooLarge&) {
-            error = QStringLiteral("The answer for %1 is too large: more than %2.")
-                        .arg(date, QLocale().formattedDataSize(HTTP1.maxAnswerBytes(), 1,
-                                                                QLocale::DataSizeSIFormat));
+            result.error = QStringLiteral("The answer for %1 is too large: more than %2.")
+                               .arg(date, QLocale().formattedDataSize(HTTP1.maxAnswerBytes(), 1,
+                                                                      QLocale::DataSizeSIFormat));
+            break;
+        } catch (const HttpError& e) {
+            result.error = couldNotConnect(url);
+            result.detail = QStringLiteral("%1: %2").arg(date, e.text());
             break;
         } catch (const std::bad_alloc&) {
-            error = tooLargeForMemoryText(loaded_.LoadedFileCount, selected, bytes);
-            break;
-        } catch (...) {
-            error = couldNotConnect(url);
+            result.error = tooLargeForMemoryText(loaded.LoadedFileCount, selected, bytes);
             break;
         }
         // Without Result "Ok" the answer is no day's data, whether or not
         // it says why (an empty answer included).
         if (responseValue(response, u"Result") != ResultOk) {
-            error = failureText(response);
+            result.error = failureText(response);
+            result.detail = QStringLiteral("The answer for %1 has no Result \"Ok\".").arg(date);
             break;
         }
         // The first line is the Result line of a well-formed answer.
         try {
-            loaded_.LoadedLines.append(response, 1, response.count() - 1);
+            loaded.LoadedLines.append(response, 1, response.count() - 1);
         } catch (const std::bad_alloc&) {
-            error = tooLargeForMemoryText(loaded_.LoadedFileCount, selected, bytes);
+            result.error = tooLargeForMemoryText(loaded.LoadedFileCount, selected, bytes);
             break;
         }
-        ++loaded_.LoadedFileCount;
+        ++loaded.LoadedFileCount;
         bytes += dayBytes;
+        qCInfo(lcRemote) << "fetched" << date << dayBytes << "bytes," << response.count() - 1
+                         << "lines";
     }
-    ui_.showNormalCursor();
-
-    if (error.isEmpty())
-        return true;
-    ui_.ShowSelectionCount();
-    ui_.showError(error);
-    return false;
+    if (result.failed())
+        qCWarning(lcRemote) << "fetch from" << url << "failed after" << loaded.LoadedFileCount
+                            << "of" << selected << "days:" << result.error << result.detail;
+    else
+        qCInfo(lcRemote) << "fetched" << selected << "days," << bytes << "bytes in"
+                         << clock.elapsed() << "ms";
+    return result;
 }

@@ -2,34 +2,50 @@
 
 #include "sources/CertificateTrust.h"
 #include "sources/HttpClient.h"
+#include "sources/LoadReport.h"
 #include "sources/LoadedEvents.h"
-#include "sources/RemoteFilesUi.h"
 
 #include <QString>
+#include <QStringList>
 
-// The days a server offers through its LogsEvent interface: checking the
-// connection fields, listing the days, and fetching the selected ones.
+// The connection fields of the remote page, exactly as typed.
+struct RemoteConnection {
+    QString ip;
+    QString port;
+    QString path;
+    QString password;
+};
+
+// The message of the first blank field (address, port, password), or the
+// empty text when the request may go out. The API path is not checked.
+QString CheckRemoteFields(const RemoteConnection& connection);
+
+// The days a server lists, as entries of the remote list in the order it
+// shows them, or the message to show and its cause.
+struct DayList {
+    QStringList entries;
+    QString error;
+    QString detail;
+};
+
+// The days a server offers through its LogsEvent interface: listing them and
+// fetching the selected ones. Plain values in and out, run on any thread,
+// one request at a time.
 class RemoteEventFiles {
 public:
-    RemoteEventFiles(RemoteFilesUi& ui, LoadedEvents& loaded, CertificateTrust& trust,
-                     HttpOptions options = {});
+    explicit RemoteEventFiles(CertificateTrust& trust, HttpOptions options = {});
 
-    // False after showing the message of the first blank field.
-    bool CheckRemoteFields();
-    // Replaces the remote list by the days the server lists, or shows why not.
-    // Throws LoadCancelled when progress tells so, with the list left empty.
-    void RemoteGetBtnClick(LoadProgress& progress = LoadProgress::none());
-    // True when every selected day was fetched into LoadedLines. The first
-    // failure ends the fetch, and so does a cancel, which throws
-    // LoadCancelled; the days before it stay loaded and counted.
-    bool LoadRemoteFiles(LoadProgress& progress = LoadProgress::none());
+    // Asks the server which days it holds. The fields have passed
+    // CheckRemoteFields.
+    DayList listDays(const RemoteConnection& connection, LoadReport& report = LoadReport::none());
+
+    // Fetches the days of the entries, in order, into the result's lines,
+    // counting them. The first failure ends the fetch with its message; the
+    // days before it stay in the result. Throws WorkCancelled once report
+    // tells so. The fields have passed CheckRemoteFields.
+    LoadResult LoadRemoteFiles(const RemoteConnection& connection, const QStringList& entries,
+                               LoadReport& report = LoadReport::none());
 
     // Lives as long as the dialog: it keeps the cookies between requests.
     HttpClient HTTP1;
-
-private:
-    QString failureText(const LineList& response) const;
-
-    RemoteFilesUi& ui_;
-    LoadedEvents& loaded_;
 };

@@ -1,7 +1,7 @@
 #include "ui/FileSelect.h"
 
 #include "settings/TrustedCertificates.h"
-#include "ui/BackgroundLoad.h"
+#include "sources/LocalEventFiles.h"
 #include "ui/CertificateQuestion.h"
 #include "ui/HandlerGuard.h"
 #include "ui/ShBrowseU.h"
@@ -102,13 +102,49 @@ int selectedCount(const QListWidget* list) {
     return int(list->selectedItems().size());
 }
 
+// The texts of the selected entries, in list order.
+QStringList selectedEntries(const QListWidget* list) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            entries.append(list->item(i)->text());
+    return entries;
+}
+
+// Refills a list with names already in its order, all at once: adding them
+// one by one to a sorted list takes time that grows with the square of their
+// number.
+void fillList(QListWidget* list, const QStringList& names) {
+    list->setSortingEnabled(false);
+    list->clear();
+    for (const QString& name : names)
+        list->addItem(new ListEntry(name));
+    list->setSortingEnabled(true);
+}
+
+// The certificates the user trusted, in the settings store; read and
+// written from the thread of the request that needs them.
+class StoredCertificateTrust : public CertificateTrust {
+public:
+    QString readTrustedCertificates() override { return ReadTrustedCertificates(); }
+    void writeTrustedCertificates(const QString& text) override { WriteTrustedCertificates(text); }
+};
+
 } // namespace
+
+struct TFileSelectForm::RemoteClient {
+    explicit RemoteClient(HttpOptions options)
+        : files(trust, std::move(options)) {}
+    StoredCertificateTrust trust;
+    RemoteEventFiles files;
+};
 
 TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOptions httpOptions)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
     , loaded_(loaded)
-    , remote_(*this, loaded_, *this, std::move(httpOptions)) {
+    , remote_(std::make_shared<RemoteClient>(std::move(httpOptions)))
+    , listFolder_(LocalEventFiles::ListLogFolder) {
     setObjectName(QStringLiteral("FileSelectForm"));
     setWindowTitle(QStringLiteral("Select Event Files To View"));
     setFont(windowFont());
@@ -218,6 +254,11 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
         connect(list, &QListWidget::itemDoubleClicked, OKBtn, &QPushButton::click);
     }
 
+    work_.onStatus = [this](const QString& text) { setStatusText(text); };
+    work_.onTrust = [this](const HttpCertificate& certificate, bool changed) {
+        return askToTrust(this, certificate, changed);
+    };
+
     runGuarded(this, [this] { FormCreate(); });
 }
 
@@ -232,7 +273,7 @@ void TFileSelectForm::FormCreate() {
     loaded_.LoadedLines.clear();
     loaded_.LoadedFileCount = 0;
     ConnectionFields fields{IPEdit->text(), PortEdit->text(), APIPath->text(),
-                            RememberPW->isChecked(), PWEdit->text(), local_.LastFolder};
+                            RememberPW->isChecked(), PWEdit->text(), LastFolder_};
     try {
         settings_.ReadConnectionSettings(fields);
     } catch (...) {
@@ -248,10 +289,11 @@ void TFileSelectForm::showFields(const ConnectionFields& fields) {
     APIPath->setText(fields.APIPath);
     RememberPW->setChecked(fields.RememberPW);
     PWEdit->setText(fields.Password);
-    local_.LastFolder = fields.LastFolder;
+    LastFolder_ = fields.LastFolder;
 }
 
 void TFileSelectForm::done(int result) {
+    work_.cancel();
     runGuarded(this, [this] { FormCloseQuery(); });
     QDialog::done(result);
 }
@@ -259,7 +301,7 @@ void TFileSelectForm::done(int result) {
 void TFileSelectForm::FormCloseQuery() {
     settings_.WriteConnectionSettings({IPEdit->text(), PortEdit->text(), APIPath->text(),
                                        RememberPW->isChecked(), PWEdit->text(),
-                                       local_.LastFolder});
+                                       LastFolder_});
 }
 
 void TFileSelectForm::showEvent(QShowEvent* event) {
@@ -309,42 +351,74 @@ QString TFileSelectForm::statusText() const {
     return StatusBar1->currentMessage();
 }
 
-template <class F> auto TFileSelectForm::onUi(F f) const -> decltype(f()) {
-    auto* self = const_cast<TFileSelectForm*>(this);
-    if constexpr (std::is_void_v<decltype(f())>) {
-        BackgroundLoad::runOnUiThread(self, f);
-    } else {
-        decltype(f()) result{};
-        BackgroundLoad::runOnUiThread(self, [&] { result = f(); });
-        return result;
-    }
+RemoteConnection TFileSelectForm::connection() const {
+    return {IPEdit->text(), PortEdit->text(), APIPath->text(), PWEdit->text()};
+}
+
+void TFileSelectForm::setStatusText(const QString& text) {
+    if (text.isEmpty())
+        StatusBar1->clearMessage();
+    else
+        StatusBar1->showMessage(text);
 }
 
 void TFileSelectForm::ShowSelectionCount() {
-    onUi([this] {
-        const QListWidget* list = shownList();
-        if (list->count() == 0)
-            StatusBar1->clearMessage();
-        else
-            StatusBar1->showMessage(QStringLiteral(" Files Selected: %1 of %2")
-                                        .arg(selectedCount(list))
-                                        .arg(list->count()));
-    });
+    const QListWidget* list = shownList();
+    if (list->count() == 0)
+        StatusBar1->clearMessage();
+    else
+        StatusBar1->showMessage(
+            QStringLiteral(" Files Selected: %1 of %2").arg(selectedCount(list)).arg(list->count()));
 }
 
 void TFileSelectForm::OKBtnClick() {
-    const bool localPage = PageControl1->currentWidget() == LocalPage;
-    bool loaded = false;
-    BackgroundLoad load(this);
-    try {
-        load.run([&] {
-            loaded = localPage ? local_.LoadLocalFiles(load) : remote_.LoadRemoteFiles(load);
-        });
-    } catch (const LoadCancelled&) {
-        return; // like a failed load, without a message
+    if (work_.isBusy())
+        return;
+    // Every attempt empties the loaded lines first; the count starts anew
+    // only once the first checks pass.
+    loaded_.LoadedLines.clear();
+    work_.onStopped = [this] { ShowSelectionCount(); };
+    if (PageControl1->currentWidget() == LocalPage) {
+        const QStringList names = selectedEntries(LocalFileList);
+        if (names.isEmpty()) {
+            showError(QStringLiteral("No files selected"));
+            return;
+        }
+        loaded_.LoadedFileCount = 0;
+        work_.start<LoadResult>(
+            [folder = FolderPanel->text(), names](LoadReport& report) {
+                return LocalEventFiles::LoadLocalFiles(folder, names, report);
+            },
+            [this](const LoadResult& result) { loadEnded(result, false); });
+        return;
     }
-    if (loaded)
-        accept();
+    const QStringList entries = selectedEntries(RemoteFileList);
+    if (entries.isEmpty()) {
+        showError(QStringLiteral("No files selected"));
+        return;
+    }
+    const RemoteConnection fields = connection();
+    if (const QString blank = CheckRemoteFields(fields); !blank.isEmpty()) {
+        showError(blank);
+        return;
+    }
+    loaded_.LoadedFileCount = 0;
+    work_.start<LoadResult>(
+        [remote = remote_, fields, entries](LoadReport& report) {
+            return remote->files.LoadRemoteFiles(fields, entries, report);
+        },
+        [this](const LoadResult& result) { loadEnded(result, true); });
+}
+
+void TFileSelectForm::loadEnded(const LoadResult& result, bool remote) {
+    loaded_ = result.events;
+    if (!result.failed()) {
+        accept(); // the status keeps the last day's text
+        return;
+    }
+    if (remote)
+        ShowSelectionCount();
+    showErrorBox(this, result.error, result.detail);
 }
 
 void TFileSelectForm::AllBtnClick() {
@@ -353,7 +427,7 @@ void TFileSelectForm::AllBtnClick() {
 }
 
 void TFileSelectForm::SelectFolderBtnClick() {
-    QString folder = local_.InitialLogFolder();
+    QString folder = LocalEventFiles::InitialLogFolder(LastFolder_);
     {
         TShBrowse browse;
         browse.setCaption(QStringLiteral("Browse for folder"));
@@ -367,129 +441,45 @@ void TFileSelectForm::SelectFolderBtnClick() {
 }
 
 void TFileSelectForm::showFolder(const QString& folder) {
-    local_.ListLogFolder(folder);
-    ShowSelectionCount();
+    LastFolder_ = folder;
+    FolderPanel->setText(folder);
+    LocalFileList->clear();
+    work_.onStopped = [this] { ShowSelectionCount(); };
+    work_.start<QStringList>([list = listFolder_, folder](LoadReport&) { return list(folder); },
+                             [this](const QStringList& names) {
+                                 fillList(LocalFileList, names);
+                                 ShowSelectionCount();
+                             });
 }
 
 void TFileSelectForm::RemoteGetBtnClick() {
-    BackgroundLoad load(this);
-    try {
-        load.run([&] { remote_.RemoteGetBtnClick(load); });
-    } catch (const LoadCancelled&) {
+    if (work_.isBusy())
+        return;
+    RemoteFileList->clear();
+    setStatusText(QString());
+    const RemoteConnection fields = connection();
+    if (const QString blank = CheckRemoteFields(fields); !blank.isEmpty()) {
+        showError(blank);
+        return;
     }
+    work_.onStopped = [this] { setStatusText(QString()); };
+    work_.start<DayList>(
+        [remote = remote_, fields](LoadReport& report) {
+            return remote->files.listDays(fields, report);
+        },
+        [this](const DayList& list) { daysListed(list); });
 }
 
-void TFileSelectForm::clearLocalFiles() {
-    onUi([this] { LocalFileList->clear(); });
-}
-
-void TFileSelectForm::addLocalFile(const QString& name) {
-    onUi([&] { LocalFileList->addItem(new ListEntry(name)); });
-}
-
-int TFileSelectForm::localFileCount() const {
-    return onUi([this] { return LocalFileList->count(); });
-}
-
-QString TFileSelectForm::localFile(int index) const {
-    return onUi([&] { return LocalFileList->item(index)->text(); });
-}
-
-bool TFileSelectForm::isLocalFileSelected(int index) const {
-    return onUi([&] { return LocalFileList->item(index)->isSelected(); });
-}
-
-int TFileSelectForm::localSelectedCount() const {
-    return onUi([this] { return selectedCount(LocalFileList); });
-}
-
-QString TFileSelectForm::folderCaption() const {
-    return onUi([this] { return FolderPanel->text(); });
-}
-
-void TFileSelectForm::setFolderCaption(const QString& folder) {
-    onUi([&] { FolderPanel->setText(folder); });
-}
-
-QString TFileSelectForm::ipAddressText() const {
-    return onUi([this] { return IPEdit->text(); });
-}
-
-QString TFileSelectForm::filePortText() const {
-    return onUi([this] { return PortEdit->text(); });
-}
-
-QString TFileSelectForm::apiPathText() const {
-    return onUi([this] { return APIPath->text(); });
-}
-
-QString TFileSelectForm::apiPasswordText() const {
-    return onUi([this] { return PWEdit->text(); });
-}
-
-void TFileSelectForm::clearRemoteFiles() {
-    onUi([this] { RemoteFileList->clear(); });
-}
-
-void TFileSelectForm::addRemoteFile(const QString& name) {
-    onUi([&] { RemoteFileList->addItem(new ListEntry(name)); });
-}
-
-int TFileSelectForm::remoteFileCount() const {
-    return onUi([this] { return RemoteFileList->count(); });
-}
-
-QString TFileSelectForm::remoteFile(int index) const {
-    return onUi([&] { return RemoteFileList->item(index)->text(); });
-}
-
-bool TFileSelectForm::isRemoteFileSelected(int index) const {
-    return onUi([&] { return RemoteFileList->item(index)->isSelected(); });
-}
-
-int TFileSelectForm::remoteSelectedCount() const {
-    return onUi([this] { return selectedCount(RemoteFileList); });
-}
-
-void TFileSelectForm::setStatusText(const QString& text) {
-    onUi([&] {
-        if (text.isEmpty())
-            StatusBar1->clearMessage();
-        else
-            StatusBar1->showMessage(text);
-    });
-}
-
-void TFileSelectForm::showBusyCursor() {
-    onUi([this] {
-        ++busy_;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    });
-}
-
-void TFileSelectForm::showNormalCursor() {
-    onUi([this] {
-        // The client shows the normal cursor while it asks about a
-        // certificate and once more when a request ends.
-        if (busy_ > 0) {
-            --busy_;
-            QApplication::restoreOverrideCursor();
-        }
-    });
-}
-
-bool TFileSelectForm::trustCertificate(const HttpCertificate& certificate, bool changed) {
-    return onUi([&] { return askToTrust(this, certificate, changed); });
+void TFileSelectForm::daysListed(const DayList& list) {
+    if (!list.error.isEmpty()) {
+        setStatusText(QString());
+        showErrorBox(this, list.error, list.detail);
+        return;
+    }
+    fillList(RemoteFileList, list.entries);
+    ShowSelectionCount();
 }
 
 void TFileSelectForm::showError(const QString& message) {
-    onUi([&] { showErrorBox(this, message); });
-}
-
-QString TFileSelectForm::readTrustedCertificates() {
-    return onUi([] { return ReadTrustedCertificates(); });
-}
-
-void TFileSelectForm::writeTrustedCertificates(const QString& text) {
-    onUi([&] { WriteTrustedCertificates(text); });
+    showErrorBox(this, message);
 }

@@ -2,13 +2,13 @@
 
 #include "settings/ConnectionSettings.h"
 #include "settings/SettingsUi.h"
-#include "sources/CertificateTrust.h"
-#include "sources/LocalEventFiles.h"
-#include "sources/LocalFilesUi.h"
+#include "sources/LoadedEvents.h"
 #include "sources/RemoteEventFiles.h"
-#include "sources/RemoteFilesUi.h"
+#include "ui/BackgroundWork.h"
 
 #include <QDialog>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -21,13 +21,10 @@ class QTabWidget;
 
 // The file selection dialog: a local folder's event log files on one page,
 // the days a server offers on the other; "OK" loads the selected entries of
-// the page shown into `loaded`. Loads and requests run away from the UI
-// thread, and everything they ask of the dialog comes back to it.
-class TFileSelectForm : public QDialog,
-                        public LocalFilesUi,
-                        public RemoteFilesUi,
-                        public SettingsUi,
-                        public CertificateTrust {
+// the page shown into `loaded`. The dialog reads its fields and selection,
+// hands them to the core as plain values, and shows what comes back; the
+// listing and the load run off the UI thread.
+class TFileSelectForm : public QDialog, public SettingsUi {
     Q_OBJECT
 public:
     TFileSelectForm(LoadedEvents& loaded, QWidget* parent = nullptr,
@@ -58,8 +55,10 @@ public:
     QLineEdit* PWEdit;
     QListWidget* RemoteFileList;
 
-    QString LastFolder() const { return local_.LastFolder; }
+    QString LastFolder() const { return LastFolder_; }
     QString statusText() const;
+    // A listing or a load is under way.
+    bool isWorking() const { return work_.isBusy(); }
 
     void OKBtnClick();
     void AllBtnClick();
@@ -67,40 +66,14 @@ public:
     // Lists a chosen folder's event log files, as after the picker.
     void showFolder(const QString& folder);
     void RemoteGetBtnClick();
-    void ShowSelectionCount() override;
+    void ShowSelectionCount();
 
-    // LocalFilesUi
-    void clearLocalFiles() override;
-    void addLocalFile(const QString& name) override;
-    int localFileCount() const override;
-    QString localFile(int index) const override;
-    bool isLocalFileSelected(int index) const override;
-    int localSelectedCount() const override;
-    QString folderCaption() const override;
-    void setFolderCaption(const QString& folder) override;
+    // How a folder is listed; tests put a slow one in its place.
+    using FolderListing = std::function<QStringList(const QString& folder)>;
+    void setFolderListing(FolderListing listing) { listFolder_ = std::move(listing); }
 
-    // RemoteFilesUi
-    QString ipAddressText() const override;
-    QString filePortText() const override;
-    QString apiPathText() const override;
-    QString apiPasswordText() const override;
-    void clearRemoteFiles() override;
-    void addRemoteFile(const QString& name) override;
-    int remoteFileCount() const override;
-    QString remoteFile(int index) const override;
-    bool isRemoteFileSelected(int index) const override;
-    int remoteSelectedCount() const override;
-    void setStatusText(const QString& text) override;
-    void showBusyCursor() override;
-    void showNormalCursor() override;
-    bool trustCertificate(const HttpCertificate& certificate, bool changed) override;
-
-    // LocalFilesUi, RemoteFilesUi, SettingsUi
+    // SettingsUi
     void showError(const QString& message) override;
-
-    // CertificateTrust
-    QString readTrustedCertificates() override;
-    void writeTrustedCertificates(const QString& text) override;
 
     void done(int result) override;
 
@@ -109,18 +82,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct RemoteClient;
+
     void FormCreate();
     void showFields(const ConnectionFields& fields);
     void FormCloseQuery();
     void Panel1Resize();
     void stretchToRight(QWidget* control, int rightMargin);
     QListWidget* shownList() const;
-    // Runs f on the UI thread, whichever thread asks.
-    template <class F> auto onUi(F f) const -> decltype(f());
+    RemoteConnection connection() const;
+    void setStatusText(const QString& text);
+    void loadEnded(const LoadResult& result, bool remote);
+    void daysListed(const DayList& list);
 
     LoadedEvents& loaded_;
+    QString LastFolder_;
     ConnectionSettings settings_{*this};
-    LocalEventFiles local_{*this, loaded_};
-    RemoteEventFiles remote_;
-    int busy_ = 0;
+    // Shared with the work, which may outlive the dialog when abandoned.
+    std::shared_ptr<RemoteClient> remote_;
+    FolderListing listFolder_;
+    BackgroundWork work_{this, BackgroundWork::Shows::Progress};
 };

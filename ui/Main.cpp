@@ -10,6 +10,8 @@
 #include "ui/HandlerGuard.h"
 #include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
+#include "platform/Logging.h"
+#include "sources/LocalEventFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -248,33 +251,75 @@ void TMainForm::TopPanelResize() {
     ButtonPanel->move((TopPanel->width() - ButtonPanel->width()) / 2, 0);
 }
 
-void TMainForm::showLoadedEvents() {
-    // A filter that runs out of memory leaves the table as it was.
-    const LineList shown = table_.EventLines;
-    table_.HandOver(loaded_.LoadedLines);
-    try {
-        if (table_.FilterActive)
-            ApplyFilters(table_, FilterForm->settings());
-        else
-            table_.ShowAllEvents();
-    } catch (...) {
-        table_.EventLines = shown;
-        throw;
-    }
+void TMainForm::showLoadedEvents(const LoadedEvents& events) {
+    if (table_.FilterActive)
+        filterRows(events.LoadedLines, events.LoadedFileCount);
+    else
+        showRows(events.LoadedLines, RowMap::allLines(events.LoadedLines.count()), false,
+                 events.LoadedFileCount);
+}
+
+void TMainForm::openPaths(const QStringList& paths) {
+    loadWork_.start<LoadResult>(
+        [paths](LoadReport& report) { return LocalEventFiles::loadPaths(paths, report); },
+        [this](const LoadResult& result) {
+            if (result.failed()) {
+                showErrorBox(this, result.error, result.detail);
+                return;
+            }
+            showLoadedEvents(result.events);
+        });
+}
+
+bool TMainForm::isWorking() const {
+    return loadWork_.isBusy() || filterWork_.isBusy() || exportWork_.isBusy();
+}
+
+void TMainForm::cancelWork() {
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_})
+        work->cancelByUser();
+}
+
+void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, int files) {
+    LineList held = lines;
+    auto shown = std::make_shared<const Shown>(Shown{lines, rows});
+    // Nothing below fails.
+    table_.HandOver(std::move(held));
+    shown_ = std::move(shown);
+    shownFiles_ = files;
+    shownPrepared_ = true;
+    table_.rebuild(std::move(rows), filterActive);
+    shownPrepared_ = false;
+}
+
+void TMainForm::filterRows(const LineList& lines, int files) {
+    filterWork_.start<std::vector<LineIndex>>(
+        [lines, settings = FilterForm->settings()](LoadReport& report) {
+            QElapsedTimer clock;
+            clock.start();
+            report.reading(QStringLiteral("the events"), 0, 1);
+            std::vector<LineIndex> passed = filterLines(lines, settings, {}, report);
+            qCInfo(lcFilter) << "filtered" << lines.count() << "lines to" << passed.size()
+                             << "in" << clock.elapsed() << "ms";
+            return passed;
+        },
+        [this, lines, files](std::vector<LineIndex> passed) {
+            showRows(lines, RowMap::ofLines(std::move(passed)), true, files);
+        });
 }
 
 void TMainForm::SelectFilesBtnClick() {
     if (FileSelectForm->exec() == QDialog::Accepted)
-        showLoadedEvents();
+        showLoadedEvents(loaded_);
 }
 
 void TMainForm::SetFiltersBtnClick() {
     if (FilterForm->exec() == QDialog::Accepted)
-        ApplyFilters(table_, FilterForm->settings());
+        filterRows(table_.EventLines, shownFiles_);
 }
 
 void TMainForm::RemoveFiltersBtnClick() {
-    table_.ShowAllEvents();
+    showRows(table_.EventLines, RowMap::allLines(table_.EventLines.count()), false, shownFiles_);
 }
 
 void TMainForm::ExportBtnClick() {
@@ -283,11 +328,25 @@ void TMainForm::ExportBtnClick() {
     if (SaveDialog1->exec() != QDialog::Accepted)
         return;
     lastExportName_ = SaveDialog1->selectedFiles().value(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    exportEvents(table_, lastExportName_);
+    exportTo(lastExportName_);
+}
+
+void TMainForm::exportTo(const QString& fileName) {
+    exportWork_.start<bool>(
+        [shown = shown_, name = fileName](LoadReport& report) {
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                exportEvents(shown->lines, shown->rows, name, report);
+            } catch (const PlatformError& e) {
+                qCWarning(lcExport) << "export to" << name << "failed:" << e.text() << e.detail();
+                throw;
+            }
+            qCInfo(lcExport) << "exported" << shown->rows.count() << "rows to" << name << "in"
+                             << clock.elapsed() << "ms";
+            return true;
+        },
+        [](bool) {});
 }
 
 void TMainForm::EViewData(ListItem& Item) const {
@@ -318,7 +377,7 @@ int TMainForm::rowCount() const {
     return EView->rowCount();
 }
 
-void TMainForm::repaint() {
+void TMainForm::repaintRows() {
     EView->viewport()->update();
 }
 
@@ -331,7 +390,7 @@ void TMainForm::makeVisible(int row) {
 }
 
 void TMainForm::UpdateStatusBar() {
-    statusPanels_[0]->setText(QStringLiteral("Files:  %1").arg(loaded_.LoadedFileCount));
+    statusPanels_[0]->setText(QStringLiteral("Files:  %1").arg(shownFiles_));
     statusPanels_[1]->setText(QStringLiteral("Line:  %1 of %2")
                                   .arg(EView->selectedRow() + 1)
                                   .arg(EView->rowCount()));
@@ -343,11 +402,18 @@ void TMainForm::showError(const QString& message) {
     showErrorBox(this, message);
 }
 
-void TMainForm::rowsRebuilt() {
+void TMainForm::rowsRebuilt() noexcept {
     findWork_.cancel();
     findBar_->showNotice({});
-    countMatches();
-    countRowsByTime();
+    // The rows are shown whatever becomes of the count and the strip.
+    runGuarded(this, [this] {
+        // A rebuild of the table's own (filters applied to it directly)
+        // brings no copy for the work.
+        if (!shownPrepared_)
+            shown_ = std::make_shared<const Shown>(Shown{table_.EventLines, table_.rows()});
+        countMatches();
+        countRowsByTime();
+    });
 }
 
 void TMainForm::countRowsByTime() {
@@ -357,13 +423,12 @@ void TMainForm::countRowsByTime() {
         return;
     }
     // The work keeps the lines and rows of this rebuild, whatever comes next.
-    const LineList lines = table_.EventLines;
-    const RowMap rows = table_.rows();
-    stripWork_.start<TimeBuckets>(
-        [lines, rows](const std::atomic<bool>& cancelled) {
-            return countByTime(lines, rows, cancelled);
-        },
-        [this](TimeBuckets buckets) { timeStrip_->setBuckets(std::move(buckets)); });
+    stripWork_.start<std::optional<TimeBuckets>>(
+        [shown = shown_](LoadReport& report) { return countByTime(shown->lines, shown->rows, report); },
+        [this](std::optional<TimeBuckets> buckets) {
+            if (buckets)
+                timeStrip_->setBuckets(std::move(*buckets));
+        });
 }
 
 void TMainForm::setTimeStripShown(bool shown) {
@@ -392,7 +457,7 @@ void TMainForm::timeStripDragged(int first, int last) {
         return;
     // As "Ok" in the filter dialog, then "Set Filters"' rebuild.
     FilterForm->storeTimeRange(start, end);
-    ApplyFilters(table_, FilterForm->settings());
+    filterRows(table_.EventLines, shownFiles_);
 }
 
 void TMainForm::openFind() {
@@ -428,10 +493,14 @@ void TMainForm::countMatches() {
         return;
     }
     findBar_->showCount(std::nullopt);
-    const RowFind find(table_.EventLines, table_.rows(), what);
-    countWork_.start<int>(
-        [find](const std::atomic<bool>& cancelled) { return find.count(cancelled); },
-        [this](int rows) { findBar_->showCount(rows); });
+    countWork_.start<std::optional<int>>(
+        [shown = shown_, what](LoadReport& report) {
+            return RowFind(shown->lines, shown->rows, what).count(report);
+        },
+        [this](std::optional<int> rows) {
+            if (rows)
+                findBar_->showCount(*rows);
+        });
 }
 
 void TMainForm::findNext(bool backwards) {
@@ -440,13 +509,15 @@ void TMainForm::findNext(bool backwards) {
     const FindText what = findBar_->findText();
     if (what.text.isEmpty())
         return;
-    const RowFind find(table_.EventLines, table_.rows(), what);
     const int selected = EView->selectedRow();
-    findWork_.start<FindHit>(
-        [find, selected, backwards](const std::atomic<bool>& cancelled) {
-            return find.next(selected, backwards, cancelled);
+    findWork_.start<std::optional<FindHit>>(
+        [shown = shown_, what, selected, backwards](LoadReport& report) {
+            return RowFind(shown->lines, shown->rows, what).next(selected, backwards, report);
         },
-        [this, backwards](FindHit hit) { showFound(hit, backwards); });
+        [this, backwards](std::optional<FindHit> hit) {
+            if (hit)
+                showFound(*hit, backwards);
+        });
     QTimer::singleShot(SearchingNoticeMs, findBar_, [this] {
         if (findWork_.isBusy())
             findBar_->showNotice(FindBar::Searching);

@@ -5,7 +5,9 @@
 #include "settings/WindowSettings.h"
 #include "sources/LoadedEvents.h"
 #include "ui/EventListView.h"
-#include "ui/LatestWork.h"
+#include "ui/BackgroundWork.h"
+
+#include <memory>
 
 #include <QMainWindow>
 
@@ -25,6 +27,8 @@ class TimeStrip;
 // selection delivers in `loaded`. Over the list a strip shows the rows over
 // time; under it a bar finds rows by a text. Both do their counting and
 // searching off the UI thread, and a rebuild cancels what was under way.
+// Loads, filters and exports run off the UI thread too, with progress and
+// Cancel; a rebuild either takes effect whole or leaves everything as it was.
 class TMainForm : public QMainWindow, public EventTableView, public SettingsUi {
     Q_OBJECT
 public:
@@ -52,12 +56,24 @@ public:
 
     // The event table takes the loaded lines and shows them, through the
     // filters while they are active.
-    void showLoadedEvents();
+    void showLoadedEvents(const LoadedEvents& events);
+    // Loads the event log files that paths stand for (files, or folders of
+    // them) as the local page of the file selection would, and shows them.
+    void openPaths(const QStringList& paths);
+    // A load, a filter or an export is under way.
+    bool isWorking() const;
+    // How many files or days the lines shown came from.
+    int shownFileCount() const { return shownFiles_; }
 
     void SelectFilesBtnClick();
     void SetFiltersBtnClick();
     void RemoveFiltersBtnClick();
     void ExportBtnClick();
+    // Writes the rows shown to fileName off the UI thread, with progress and
+    // Cancel; a cancelled or failed export leaves an old file as it was.
+    void exportTo(const QString& fileName);
+    // Cancels what the progress window would cancel.
+    void cancelWork();
     void EViewData(ListItem& Item) const;
     void EViewSelectItem();
     // Copies the selected row as an event line.
@@ -77,7 +93,7 @@ public:
     // EventTableView
     void setRowCount(int count) override;
     int rowCount() const override;
-    void repaint() override;
+    void repaintRows() override;
     void selectRow(int row) override;
     void makeVisible(int row) override;
     void UpdateStatusBar() override;
@@ -97,23 +113,43 @@ private:
     void FormResize();
     void TopPanelResize();
     void applyWindowSettings();
+    // Shows rows of lines: the one way the table changes. What can fail
+    // (running out of memory) comes first, so a failure changes nothing.
+    void showRows(const LineList& lines, RowMap rows, bool filterActive, int files);
+    // Filters lines off the UI thread, then shows what passed.
+    void filterRows(const LineList& lines, int files);
     // What follows every rebuild: the strip and the find count start anew.
-    void rowsRebuilt();
+    void rowsRebuilt() noexcept;
     void findTextChanged();
     void countMatches();
     void countRowsByTime();
     void showFound(const FindHit& hit, bool backwards);
     QList<CellMark> rowMarks(int row) const;
 
+    // The lines and rows shown, as the work off the UI thread reads them.
+    struct Shown {
+        LineList lines;
+        RowMap rows;
+    };
+
     const LoadedEvents& loaded_;
     EventTable table_{*this};
+    std::shared_ptr<const Shown> shown_ = std::make_shared<const Shown>();
+    int shownFiles_ = 0;
+    // The rebuild under way brought shown_ along.
+    bool shownPrepared_ = false;
     WindowSettings window_;
     QLabel* statusPanels_[3];
     QString lastExportName_;
     TimeStrip* timeStrip_;
     FindBar* findBar_;
     QAction* timeStripAction_;
-    LatestWork findWork_{this};
-    LatestWork countWork_{this};
-    LatestWork stripWork_{this};
+    BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
+    BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering"),
+                               QStringLiteral("done")};
+    BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing"),
+                               QStringLiteral("written")};
+    BackgroundWork findWork_{this, BackgroundWork::Shows::Nothing};
+    BackgroundWork countWork_{this, BackgroundWork::Shows::Nothing};
+    BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};
 };

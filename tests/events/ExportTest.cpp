@@ -29,7 +29,7 @@ public:
         ++calls;
     }
     int rowCount() const override { return rows; }
-    void repaint() override { ++calls; }
+    void repaintRows() override { ++calls; }
     void selectRow(int) override { ++calls; }
     void makeVisible(int) override { ++calls; }
     void UpdateStatusBar() override { ++calls; }
@@ -134,7 +134,7 @@ void ExportTest::writesEachRowAsEventLine() {
     QFETCH(QString, text);
     QFETCH(QByteArray, exported);
     Table t(LineList::fromText(text));
-    exportEvents(t.table, path("out.txt"));
+    exportEvents(t.table.EventLines, t.table.rows(), path("out.txt"));
     QCOMPARE(contentOf(path("out.txt")), exported);
 }
 
@@ -145,12 +145,12 @@ void ExportTest::writesOnlyTheRowsShown() {
     FilterSettings settings;
     settings.IncludeList = QStringList{"WIN"};
     ApplyFilters(t.table, settings);
-    exportEvents(t.table, path("filtered.txt"));
+    exportEvents(t.table.EventLines, t.table.rows(), path("filtered.txt"));
     QCOMPARE(contentOf(path("filtered.txt")),
              QByteArray("2026-11-03 14:22:07|Login|win\r\n2026-11-03 14:22:09|Table|big win\r\n"));
 
     t.table.ShowAllEvents(); // "Remove Filters"
-    exportEvents(t.table, path("all.txt"));
+    exportEvents(t.table.EventLines, t.table.rows(), path("all.txt"));
     QCOMPARE(contentOf(path("all.txt")).count("\r\n"), 3);
 }
 
@@ -164,7 +164,7 @@ void ExportTest::ansiLogExportsItsOwnBytes() {
                          "e|x\r\n");
     Table t(log);
     QCOMPARE(t.table.DescriptionColumn[0], QString::fromUtf16(u"deposit of \u20AC1,000.00"));
-    exportEvents(t.table, path("ansi.txt"));
+    exportEvents(t.table.EventLines, t.table.rows(), path("ansi.txt"));
     QCOMPARE(contentOf(path("ansi.txt")), log);
 }
 
@@ -183,7 +183,7 @@ void ExportTest::characterOutsideCodePageWritesUtf8_data() {
 void ExportTest::characterOutsideCodePageWritesUtf8() {
     QFETCH(QString, text);
     Table t(LineList::fromText(text));
-    exportEvents(t.table, path("wide.txt"));
+    exportEvents(t.table.EventLines, t.table.rows(), path("wide.txt"));
 
     const QByteArray file = contentOf(path("wide.txt"));
     QVERIFY(file.startsWith("\xEF\xBB\xBF"));
@@ -200,7 +200,7 @@ void ExportTest::halfSurrogatePairWritesUtf16() {
     // has no UTF-8 form.
     const QString line = QString::fromUtf16(u"2026-11-03 14:22:0\U0001F0A1Table|x");
     Table t(LineList::fromText(line + "\n"));
-    exportEvents(t.table, path("pair.txt"));
+    exportEvents(t.table.EventLines, t.table.rows(), path("pair.txt"));
 
     QVERIFY(contentOf(path("pair.txt")).startsWith("\xFF\xFE"));
     TStringList2 back;
@@ -212,9 +212,9 @@ void ExportTest::halfSurrogatePairWritesUtf16() {
 void ExportTest::replacesAnExistingFile() {
     writeFile(path("again.txt"), QByteArray(5000, 'o'));
     Table first(LineList::fromText(u"2026-11-03 14:22:07|Login|first\n"));
-    exportEvents(first.table, path("again.txt"));
+    exportEvents(first.table.EventLines, first.table.rows(), path("again.txt"));
     Table second(LineList::fromText(u"2026-11-03 14:22:08|Login|second\n"));
-    exportEvents(second.table, path("again.txt"));
+    exportEvents(second.table.EventLines, second.table.rows(), path("again.txt"));
     QCOMPARE(contentOf(path("again.txt")), QByteArray("2026-11-03 14:22:08|Login|second\r\n"));
 }
 
@@ -224,7 +224,7 @@ void ExportTest::cannotCreateLeavesEverythingAsItWas() {
     const int calls = t.view.calls;
     const QString fileName = path("missing/folder/out.txt");
     try {
-        exportEvents(t.table, fileName);
+        exportEvents(t.table.EventLines, t.table.rows(), fileName);
         QFAIL("no error");
     } catch (const PlatformError& e) {
         const QString prefix =
@@ -256,7 +256,7 @@ void ExportTest::failedWriteKeepsTheOldFile() {
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     QString error;
     try {
-        exportEvents(t.table, path("full.txt"));
+        exportEvents(t.table.EventLines, t.table.rows(), path("full.txt"));
     } catch (const PlatformError& e) {
         error = e.text();
     }

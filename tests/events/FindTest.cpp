@@ -5,6 +5,8 @@
 #include "events/TextOperations.h"
 #include "tests/events/StoredLines.h"
 
+#include "tests/support/RecordingReport.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(FindText)
@@ -261,7 +263,8 @@ void FindTest::fastPassEqualsOneByOne() {
 
 void FindTest::cancelledGivesNothing() {
     const RowFind find(LineList::fromText(u"win\nlose\n"), RowMap::allLines(2), folded("win"));
-    const std::atomic<bool> cancelled{true};
+    RecordingReport cancelled;
+    cancelled.cancel = true;
     QVERIFY(!find.next(-1, false, cancelled));
     QVERIFY(!find.next(0, true, cancelled));
     QVERIFY(!find.count(cancelled));

@@ -6,6 +6,7 @@
 #include "events/LineList.h"
 #include "events/RowMap.h"
 #include "events/SharedWork.h"
+#include "platform/WorkProgress.h"
 #include "platform/AnsiCodePage.h"
 
 #include <QList>
@@ -71,7 +72,7 @@ inline RowMap rowsOf(const QList<int>& shown, int lineCount) {
 // Ways to share out the work: one thread, one row per task, odd splits, the default.
 inline constexpr WorkSplit Splits[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
 
-inline const std::atomic<bool> Running{false};
+inline const WorkProgress& Running = WorkProgress::none();
 
 inline const char* nameOf(Storage storage) {
     switch (storage) {

@@ -4,6 +4,8 @@
 #include "events/TimeBuckets.h"
 #include "tests/events/StoredLines.h"
 
+#include "tests/support/RecordingReport.h"
+
 #include <QTest>
 #include <map>
 
@@ -220,7 +222,8 @@ void TimeBucketsTest::fastPassEqualsOneByOne() {
 
 void TimeBucketsTest::cancelledGivesNothing() {
     const LineList lines = LineList::fromText(u"2026-11-03 14:22:07|A|\n");
-    const std::atomic<bool> cancelled{true};
+    RecordingReport cancelled;
+    cancelled.cancel = true;
     QVERIFY(!countByTime(lines, RowMap::allLines(1), cancelled));
     QVERIFY(countByTime(lines, RowMap::allLines(1), Running));
 }

@@ -5,56 +5,30 @@
 #include "sources/EventLogFile.h"
 #include "sources/LoadLimits.h"
 #include "sources/Utf8.h"
+#include "tests/support/RecordingReport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
+#include <QThread>
 
 #ifdef Q_OS_LINUX
 #include "tests/support/AddressSpaceLimit.h"
 #endif
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace {
-
-// The dialog's local page: a list that keeps itself sorted without regard to
-// case, a folder caption and an error box that records what it showed.
-class FakeLocalPage : public LocalFilesUi {
-public:
-    QStringList names;
-    QList<bool> selected;
-    QString caption;
-    QStringList errors;
-
-    void clearLocalFiles() override {
-        names.clear();
-        selected.clear();
-    }
-    void addLocalFile(const QString& name) override {
-        const auto at = std::upper_bound(names.begin(), names.end(), name,
-                                         [](const QString& a, const QString& b) {
-                                             return a.compare(b, Qt::CaseInsensitive) < 0;
-                                         });
-        selected.insert(at - names.begin(), false);
-        names.insert(at, name);
-    }
-    int localFileCount() const override { return int(names.size()); }
-    QString localFile(int index) const override { return names[index]; }
-    bool isLocalFileSelected(int index) const override { return selected[index]; }
-    int localSelectedCount() const override { return int(selected.count(true)); }
-    QString folderCaption() const override { return caption; }
-    void setFolderCaption(const QString& folder) override { caption = folder; }
-    void showError(const QString& message) override { errors << message; }
-
-    void select(const QStringList& wanted) {
-        for (int i = 0; i < names.size(); ++i)
-            selected[i] = wanted.contains(names[i]);
-    }
-};
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -95,10 +69,37 @@ QByteArray utf16(const QString& text, bool bigEndian) {
 
 struct Fixture {
     QTemporaryDir dir;
-    FakeLocalPage page;
-    LoadedEvents loaded;
-    LocalEventFiles files{page, loaded};
+
+    QString folder() const { return dir.path(); }
+    QString path(const QString& name) const { return dir.path() + '/' + name; }
+    LoadResult load(const QStringList& names, WorkProgress& progress = WorkProgress::none()) const {
+        return LocalEventFiles::LoadLocalFiles(folder(), names, progress);
+    }
 };
+
+// Loads on a thread of its own and tells whether it ended within limit. A
+// reader left blocked on a pipe gets a writer that goes away at once, so the
+// test fails instead of hanging.
+LoadResult loadWithin(const Fixture& f, const QStringList& names, std::chrono::milliseconds limit,
+                      bool& inTime) {
+    std::future<LoadResult> load =
+        std::async(std::launch::async, [&f, names] { return f.load(names); });
+    inTime = load.wait_for(limit) == std::future_status::ready;
+#ifdef Q_OS_UNIX
+    if (!inTime) {
+        for (const QString& name : names) {
+            const QByteArray native = QFile::encodeName(f.path(name));
+            struct stat st;
+            if (::stat(native.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+                const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    }
+#endif
+    return load.get();
+}
 
 } // namespace
 
@@ -112,15 +113,16 @@ private slots:
     void decodesUtf8Leniently_data();
     void decodesUtf8Leniently();
     void listsMatchingEntriesSorted();
-    void listsRootWithoutSecondDelimiter();
+    void addsNoSecondDelimiter();
     void findsInitialFolder();
-    void loadsSelectedFilesInListOrder();
-    void refusesEmptySelection();
+    void loadsSelectedFiles();
+    void loadsDroppedPaths();
     void stopsAtFileThatCannotBeOpened_data();
     void stopsAtFileThatCannotBeOpened();
     void refusesFileOf2GiB();
     void readsManyFilesInOrder();
-    void cancelKeepsTheFilesReadBefore();
+    void cancelEndsTheLoad_data();
+    void cancelEndsTheLoad();
     void runningOutOfMemoryIsAClearError();
 };
 
@@ -262,32 +264,34 @@ void LocalEventFilesTest::decodesUtf8Leniently() {
 
 void LocalEventFilesTest::listsMatchingEntriesSorted() {
     Fixture f;
-    const QString d = f.dir.path() + '/';
     for (const char* name : {"EventLog2026-11-02.txt", "eventlog2026-11-01.TXT", "EventLog.txt",
                              ".EventLog-hidden.txt", "EventLog2026-11-03.txt.bak", "Other.txt"})
-        writeFile(d + name, "x\n");
-    QVERIFY(QDir(d).mkdir("EventLog-old.txt"));
-    writeFile(d + ".EventLogX.txt", "x\n");
+        writeFile(f.path(name), "x\n");
+    QVERIFY(QDir(f.folder()).mkdir("EventLog-old.txt"));
+    writeFile(f.path(".EventLogX.txt"), "x\n");
 
-    f.files.ListLogFolder(f.dir.path());
-    QCOMPARE(f.files.LastFolder, f.dir.path());
-    QCOMPARE(f.page.caption, f.dir.path());
-    QCOMPARE(f.page.names, (QStringList{"EventLog-old.txt", "EventLog.txt",
-                                        "eventlog2026-11-01.TXT", "EventLog2026-11-02.txt"}));
+    const QStringList names{"EventLog-old.txt", "EventLog.txt", "eventlog2026-11-01.TXT",
+                            "EventLog2026-11-02.txt"};
+    QCOMPARE(LocalEventFiles::ListLogFolder(f.folder()), names);
+    QCOMPARE(LocalEventFiles::ListLogFolder(f.folder() + '/'), names);
 
     // Listing again re-reads the folder.
-    QVERIFY(QFile::remove(d + "EventLog.txt"));
-    f.files.ListLogFolder(f.dir.path());
-    QCOMPARE(f.page.names.size(), 3);
+    QVERIFY(QFile::remove(f.path("EventLog.txt")));
+    QCOMPARE(LocalEventFiles::ListLogFolder(f.folder()).size(), 3);
 }
 
-void LocalEventFilesTest::listsRootWithoutSecondDelimiter() {
-    Fixture f;
-    f.files.ListLogFolder(QStringLiteral("/"));
-    QCOMPARE(f.page.caption, QStringLiteral("/"));
+void LocalEventFilesTest::addsNoSecondDelimiter() {
     QCOMPARE(FileSystem::includeTrailingPathDelimiter("/"), QStringLiteral("/"));
     QCOMPARE(FileSystem::includeTrailingPathDelimiter(""), QStringLiteral("/"));
     QCOMPARE(FileSystem::includeTrailingPathDelimiter("/a"), QStringLiteral("/a/"));
+
+    // A folder given with its delimiter names the same files.
+    Fixture f;
+    writeFile(f.path("EventLog2026-11-01.txt"), "a\r\n");
+    const LoadResult loaded =
+        LocalEventFiles::LoadLocalFiles(f.folder() + '/', {"EventLog2026-11-01.txt"});
+    QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), QStringList{"a"});
 }
 
 void LocalEventFilesTest::findsInitialFolder() {
@@ -296,62 +300,75 @@ void LocalEventFilesTest::findsInitialFolder() {
     QVERIFY(programFolder.endsWith('/'));
 
     // The default folder under the user's data folder, once it exists.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(f.dir.path()));
-    QCOMPARE(f.files.InitialLogFolder(), programFolder);
-    QVERIFY(QDir(f.dir.path()).mkpath("Orvane/Logs"));
-    QCOMPARE(f.files.InitialLogFolder(), f.dir.path() + "/Orvane/Logs");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(f.folder()));
+    QCOMPARE(LocalEventFiles::InitialLogFolder({}), programFolder);
+    QVERIFY(QDir(f.folder()).mkpath("Orvane/Logs"));
+    QCOMPARE(LocalEventFiles::InitialLogFolder({}), f.path("Orvane/Logs"));
 
-    // A remembered folder wins while it exists, and is kept when it has gone.
-    QVERIFY(QDir(f.dir.path()).mkdir("chosen"));
-    f.files.LastFolder = f.dir.path() + "/chosen";
-    QCOMPARE(f.files.InitialLogFolder(), f.dir.path() + "/chosen");
-    QVERIFY(QDir(f.dir.path()).rmdir("chosen"));
-    QCOMPARE(f.files.InitialLogFolder(), programFolder);
-    QCOMPARE(f.files.LastFolder, f.dir.path() + "/chosen");
+    // A remembered folder wins while it exists.
+    QVERIFY(QDir(f.folder()).mkdir("chosen"));
+    QCOMPARE(LocalEventFiles::InitialLogFolder(f.path("chosen")), f.path("chosen"));
+    QVERIFY(QDir(f.folder()).rmdir("chosen"));
+    QCOMPARE(LocalEventFiles::InitialLogFolder(f.path("chosen")), programFolder);
 
     // A file is no directory; a link to a directory is one.
-    writeFile(f.dir.path() + "/plain", "x");
-    QVERIFY(!FileSystem::directoryExists(f.dir.path() + "/plain"));
-    QVERIFY(QFile::link(f.dir.path() + "/Orvane", f.dir.path() + "/link"));
-    QVERIFY(FileSystem::directoryExists(f.dir.path() + "/link"));
+    writeFile(f.path("plain"), "x");
+    QVERIFY(!FileSystem::directoryExists(f.path("plain")));
+    QVERIFY(QFile::link(f.path("Orvane"), f.path("link")));
+    QVERIFY(FileSystem::directoryExists(f.path("link")));
     QVERIFY(!FileSystem::directoryExists(QString()));
     qunsetenv("XDG_DATA_HOME");
 }
 
-void LocalEventFilesTest::loadsSelectedFilesInListOrder() {
+void LocalEventFilesTest::loadsSelectedFiles() {
     Fixture f;
-    const QString d = f.dir.path() + '/';
-    writeFile(d + "EventLog2026-11-03.txt", "c1\r\nc2\r\nc3\r\n");
-    writeFile(d + "EventLog2026-11-01.txt", "a1\r\na2\r\n");
-    writeFile(d + "EventLog2026-11-02.txt", "");
-    writeFile(d + "EventLog2026-11-04.txt", "not selected\r\n");
-    f.files.ListLogFolder(f.dir.path());
-    // Selected in another order than the list's.
-    f.page.select({"EventLog2026-11-03.txt", "EventLog2026-11-02.txt", "EventLog2026-11-01.txt"});
+    writeFile(f.path("EventLog2026-11-03.txt"), "c1\r\nc2\r\nc3\r\n");
+    writeFile(f.path("EventLog2026-11-01.txt"), "a1\r\na2\r\n");
+    writeFile(f.path("EventLog2026-11-02.txt"), "");
+    writeFile(f.path("EventLog2026-11-04.txt"), "not selected\r\n");
+    QStringList names = LocalEventFiles::ListLogFolder(f.folder());
+    names.removeAll("EventLog2026-11-04.txt");
 
-    QVERIFY(f.files.LoadLocalFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
-    QCOMPARE(f.loaded.LoadedFileCount, 3);
-    QVERIFY(f.page.errors.isEmpty());
+    RecordingReport report;
+    LoadResult loaded = f.load(names, report);
+    QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
+    QCOMPARE(loaded.events.LoadedFileCount, 3);
+    QVERIFY(loaded.detail.isEmpty());
+    QStringList items = report.items();
+    items.sort();
+    QCOMPARE(items, (QStringList{"EventLog2026-11-01.txt 1/3", "EventLog2026-11-02.txt 2/3",
+                                 "EventLog2026-11-03.txt 3/3"}));
+    QCOMPARE(report.bytes(), 8 + 0 + 12);
 
-    // The files are read when "OK" is pressed: a grown file in its new length.
-    writeFile(d + "EventLog2026-11-01.txt", "a1\r\na2\r\na3");
-    QVERIFY(f.files.LoadLocalFiles());
-    QCOMPARE(f.loaded.LoadedLines.count(), 6);
+    // The files are read at each load: a grown file in its new length.
+    writeFile(f.path("EventLog2026-11-01.txt"), "a1\r\na2\r\na3");
+    loaded = f.load(names);
+    QCOMPARE(loaded.events.LoadedLines.count(), 6);
 }
 
-void LocalEventFilesTest::refusesEmptySelection() {
+void LocalEventFilesTest::loadsDroppedPaths() {
     Fixture f;
-    writeFile(f.dir.path() + "/EventLog2026-11-01.txt", "a\r\n");
-    f.files.ListLogFolder(f.dir.path());
-    f.page.select({"EventLog2026-11-01.txt"});
-    QVERIFY(f.files.LoadLocalFiles());
+    QVERIFY(QDir(f.folder()).mkdir("sub"));
+    writeFile(f.path("sub/EventLog2026-11-03.txt"), "c\r\n");
+    writeFile(f.path("sub/eventlog2026-11-01.txt"), "a\r\n");
+    writeFile(f.path("sub/Other.txt"), "not a log\r\n");
+    writeFile(f.path("EventLog2026-11-02.txt"), "b\r\n");
 
-    f.page.select({});
-    QVERIFY(!f.files.LoadLocalFiles());
-    QCOMPARE(f.page.errors, QStringList{"No files selected"});
-    QCOMPARE(f.loaded.LoadedLines.count(), 0);
-    QCOMPARE(f.loaded.LoadedFileCount, 1); // kept on this path
+    // A folder stands for its logs; all of them come in the local list's order.
+    const LoadResult loaded =
+        LocalEventFiles::loadPaths({f.path("sub"), f.path("EventLog2026-11-02.txt")});
+    QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(loaded.events.LoadedFileCount, 3);
+
+    // Nothing to load is refused, not loaded as an empty day.
+    QVERIFY(QDir(f.folder()).mkdir("empty"));
+    for (const QStringList& paths : {QStringList{}, QStringList{f.path("empty")}}) {
+        const LoadResult none = LocalEventFiles::loadPaths(paths);
+        QCOMPARE(none.error, QStringLiteral("No files selected"));
+        QCOMPARE(none.events.LoadedFileCount, 0);
+    }
 }
 
 void LocalEventFilesTest::stopsAtFileThatCannotBeOpened_data() {
@@ -359,21 +376,29 @@ void LocalEventFilesTest::stopsAtFileThatCannotBeOpened_data() {
     QTest::newRow("deleted after listing") << "deleted";
     QTest::newRow("directory matching the pattern") << "directory";
     QTest::newRow("no permission") << "unreadable";
+    // Opening a pipe would wait for a writer that never comes.
+    QTest::newRow("pipe named like a log") << "pipe";
 }
 
 void LocalEventFilesTest::stopsAtFileThatCannotBeOpened() {
     QFETCH(QString, how);
     Fixture f;
-    const QString d = f.dir.path() + '/';
-    const QString bad = d + "EventLog2026-11-02.txt";
-    writeFile(d + "EventLog2026-11-01.txt", "first\r\n");
-    writeFile(d + "EventLog2026-11-03.txt", "third\r\n");
-    if (how == "directory")
-        QVERIFY(QDir(d).mkdir("EventLog2026-11-02.txt"));
-    else
+    const QString bad = f.path("EventLog2026-11-02.txt");
+    writeFile(f.path("EventLog2026-11-01.txt"), "first\r\n");
+    writeFile(f.path("EventLog2026-11-03.txt"), "third\r\n");
+    if (how == "directory") {
+        QVERIFY(QDir(f.folder()).mkdir("EventLog2026-11-02.txt"));
+    } else if (how == "pipe") {
+#ifdef Q_OS_UNIX
+        QVERIFY(::mkfifo(QFile::encodeName(bad).constData(), 0600) == 0);
+#else
+        QSKIP("needs named pipes");
+#endif
+    } else {
         writeFile(bad, "second\r\n");
-    f.files.ListLogFolder(f.dir.path());
-    f.page.select(f.page.names);
+    }
+    const QStringList names = LocalEventFiles::ListLogFolder(f.folder());
+    QCOMPARE(names.size(), 3);
     if (how == "deleted")
         QVERIFY(QFile::remove(bad));
     if (how == "unreadable") {
@@ -383,20 +408,19 @@ void LocalEventFilesTest::stopsAtFileThatCannotBeOpened() {
             QSKIP("running with rights that read any file");
     }
 
-    try {
-        f.files.LoadLocalFiles();
-        QFAIL("the load went on past a file that cannot be opened");
-    } catch (const PlatformError& e) {
-        QVERIFY2(e.text().startsWith("Cannot open file \"" + bad + "\". "), qPrintable(e.text()));
-        QVERIFY(e.text().size() > ("Cannot open file \"" + bad + "\". ").size());
-    }
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), QStringList{"first"});
-    QCOMPARE(f.loaded.LoadedFileCount, 1);
+    bool inTime = false;
+    const LoadResult loaded = loadWithin(f, names, std::chrono::seconds(1), inTime);
+    QVERIFY2(inTime, "the load waited on the file");
+    const QString prefix = "Cannot open file \"" + bad + "\". ";
+    QVERIFY2(loaded.error.startsWith(prefix), qPrintable(loaded.error));
+    QVERIFY2(loaded.error.size() > prefix.size(), "no reason given");
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), QStringList{"first"});
+    QCOMPARE(loaded.events.LoadedFileCount, 1);
 }
 
 void LocalEventFilesTest::refusesFileOf2GiB() {
     Fixture f;
-    const QString path = f.dir.path() + "/EventLog2026-11-01.txt";
+    const QString path = f.path("EventLog2026-11-01.txt");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -427,48 +451,57 @@ void LocalEventFilesTest::readsManyFilesInOrder() {
             bytes += line.toLatin1() + "\r\n";
             expected << line;
         }
-        writeFile(f.dir.path() +
-                      QStringLiteral("/EventLog2026-11-%1.txt").arg(day, 2, 10, QChar('0')),
+        writeFile(f.path(QStringLiteral("EventLog2026-11-%1.txt").arg(day, 2, 10, QChar('0'))),
                   bytes);
     }
-    f.files.ListLogFolder(f.dir.path());
-    f.page.select(f.page.names);
-    QVERIFY(f.files.LoadLocalFiles());
-    QCOMPARE(f.loaded.LoadedFileCount, 12);
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), expected);
+    const LoadResult loaded = f.load(LocalEventFiles::ListLogFolder(f.folder()));
+    QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
+    QCOMPARE(loaded.events.LoadedFileCount, 12);
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), expected);
 }
 
-void LocalEventFilesTest::cancelKeepsTheFilesReadBefore() {
-    // Cancels once the third file starts; the reports come from every reader.
-    class CancelAtThird : public LoadProgress {
-    public:
-        std::atomic<qint64> bytes{0};
-        std::atomic<bool> cancel{false};
-        void reading(const QString&, int index, int count) override {
-            QCOMPARE(count, 5);
-            if (index == 2)
-                cancel = true;
-        }
-        void addBytes(qint64 n) override { bytes += n; }
-        bool cancelled() const override { return cancel; }
-    } progress;
+void LocalEventFilesTest::cancelEndsTheLoad_data() {
+    QTest::addColumn<int>("cancelAt"); // the index whose start cancels; -1: before the load
+    QTest::newRow("before the load") << -1;
+    QTest::newRow("once the third file starts") << 2;
+}
 
+void LocalEventFilesTest::cancelEndsTheLoad() {
+    QFETCH(int, cancelAt);
+    class CancelAt : public RecordingReport {
+    public:
+        int at = -1;
+        void reading(const QString& name, int index, int count) override {
+            if (index == at)
+                cancel = true;
+            RecordingReport::reading(name, index, count);
+        }
+    } report;
+    report.at = cancelAt;
+    report.cancel = cancelAt < 0;
+
+    // Enough files that readers on every core run out of them well after the cancel.
     Fixture f;
-    for (int day = 1; day <= 5; ++day)
-        writeFile(f.dir.path() + QStringLiteral("/EventLog2026-11-0%1.txt").arg(day),
-                  QByteArray("day ") + QByteArray::number(day) + "\r\n");
-    f.files.ListLogFolder(f.dir.path());
-    f.page.select(f.page.names);
-    QVERIFY_THROWS_EXCEPTION(LoadCancelled, f.files.LoadLocalFiles(progress));
-    // Files started before the cancel are read to the end and kept, in
-    // order; a reader that took the next file at that moment may finish it.
-    const QStringList lines = f.loaded.LoadedLines.toStringList();
-    QCOMPARE(f.loaded.LoadedFileCount, lines.size());
-    QVERIFY(lines.size() >= 2 && lines.size() < 5);
-    for (int i = 0; i < lines.size(); ++i)
-        QCOMPARE(lines[i], QStringLiteral("day %1").arg(i + 1));
-    QVERIFY(progress.bytes >= 2 * 7);
-    QVERIFY(f.page.errors.isEmpty());
+    const int count = std::max(20, 4 * QThread::idealThreadCount());
+    QStringList names, allItems;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("EventLog2026-%1.txt").arg(i, 5, 10, QChar('0'));
+        allItems << QStringLiteral("%1 %2/%3").arg(names.last()).arg(i + 1).arg(count);
+        writeFile(f.path(names.last()), "day\r\n");
+    }
+
+    // The lines of files read before the cancel are no result of their own.
+    QVERIFY_THROWS_EXCEPTION(WorkCancelled, f.load(names, report));
+    const QStringList items = report.items();
+    if (cancelAt < 0) {
+        QCOMPARE(items, QStringList());
+        QCOMPARE(report.bytes(), 0);
+        return;
+    }
+    QVERIFY(items.contains(allItems[cancelAt]));
+    for (const QString& item : items)
+        QVERIFY2(allItems.contains(item), qPrintable(item));
+    QVERIFY2(items.size() < count, "every file was started after the cancel");
 }
 
 void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
@@ -476,31 +509,24 @@ void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
     QSKIP("needs an address-space limit, under which AddressSanitizer cannot run");
 #else
     Fixture f;
-    const QString d = f.dir.path() + '/';
-    writeFile(d + "EventLog2026-11-01.txt", "a1\r\na2\r\n");
-    writeFile(d + "EventLog2026-11-02.txt", "b1\r\n");
-    QFile big(d + "EventLog2026-11-03.txt");
+    writeFile(f.path("EventLog2026-11-01.txt"), "a1\r\na2\r\n");
+    writeFile(f.path("EventLog2026-11-02.txt"), "b1\r\n");
+    QFile big(f.path("EventLog2026-11-03.txt"));
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.resize(qint64(256) << 20)); // a sparse file, more than the limit leaves
     big.close();
-    f.files.ListLogFolder(f.dir.path());
-    f.page.select(f.page.names);
+    const QStringList names = LocalEventFiles::ListLogFolder(f.folder());
 
     // Room for what the process holds now, a reader thread and a little more.
     AddressSpaceLimit limit(std::size_t(96) << 20);
     if (!limit.isEnforced())
         QSKIP("the address-space limit is not enforced here");
-    QString error;
-    try {
-        f.files.LoadLocalFiles();
-    } catch (const PlatformError& e) {
-        error = e.text();
-    }
+    const LoadResult loaded = f.load(names);
     limit.lift();
 
-    QCOMPARE(error, tooLargeForMemoryText(2, 3, 12));
-    QCOMPARE(f.loaded.LoadedFileCount, 2);
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), (QStringList{"a1", "a2", "b1"}));
+    QCOMPARE(loaded.error, tooLargeForMemoryText(2, 3, 12));
+    QCOMPARE(loaded.events.LoadedFileCount, 2);
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), (QStringList{"a1", "a2", "b1"}));
 #endif
 }
 

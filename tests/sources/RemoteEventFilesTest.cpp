@@ -1,67 +1,16 @@
 #include "RemoteServer.h"
 
 #include "sources/RemoteEventFiles.h"
+#include "tests/support/RecordingReport.h"
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-
 namespace {
-
-// The dialog's remote page: fields, a list that keeps itself sorted without
-// regard to case, and a log of what the operations did to the window.
-class FakeRemotePage : public RemoteFilesUi {
-public:
-    QString ip = QStringLiteral("127.0.0.1"), port, path = QStringLiteral("api"),
-            password = QStringLiteral("secret");
-    QStringList names;
-    QList<bool> selected;
-    QStringList events;
-    bool trustAnswer = true;
-
-    QString ipAddressText() const override { return ip; }
-    QString filePortText() const override { return port; }
-    QString apiPathText() const override { return path; }
-    QString apiPasswordText() const override { return password; }
-    void clearRemoteFiles() override {
-        names.clear();
-        selected.clear();
-    }
-    void addRemoteFile(const QString& name) override {
-        const auto at = std::upper_bound(names.begin(), names.end(), name,
-                                         [](const QString& a, const QString& b) {
-                                             return a.compare(b, Qt::CaseInsensitive) < 0;
-                                         });
-        selected.insert(at - names.begin(), false);
-        names.insert(at, name);
-    }
-    int remoteFileCount() const override { return int(names.size()); }
-    QString remoteFile(int index) const override { return names[index]; }
-    bool isRemoteFileSelected(int index) const override { return selected[index]; }
-    int remoteSelectedCount() const override { return int(selected.count(true)); }
-    void setStatusText(const QString& text) override { events << "status:" + text; }
-    void showBusyCursor() override { events << "busy"; }
-    void showNormalCursor() override { events << "normal"; }
-    void showError(const QString& message) override { events << "error:" + message; }
-    void ShowSelectionCount() override { events << "count"; }
-    bool trustCertificate(const HttpCertificate& certificate, bool changed) override {
-        events << QStringLiteral("trust:%1:%2").arg(certificate.host).arg(changed);
-        return trustAnswer;
-    }
-
-    void setFiles(const QStringList& entries, bool select) {
-        clearRemoteFiles();
-        for (const QString& name : entries)
-            addRemoteFile(name);
-        selected.fill(select);
-    }
-    QStringList errors() const {
-        return events.filter(QRegularExpression("^error:")).replaceInStrings("error:", "");
-    }
-};
 
 class MemoryTrust : public CertificateTrust {
 public:
@@ -74,14 +23,16 @@ const QByteArray Day1 = "2024-03-01 10:00:00 Login|a\r\n2024-03-01 10:00:01 Tabl
 const QByteArray Day2 = "2024-03-02 11:00:00 Account|c\n";
 const QByteArray Day3 =
     "2024-03-03 12:00:00 Login|d\r\n2024-03-03 12:00:01 Login|e\r\n2024-03-03 12:00:02 Login|f";
+const QStringList AllDays{"EventLog2024-03-01.txt", "EventLog2024-03-02.txt",
+                          "EventLog2024-03-03.txt"};
 
 struct Fixture {
     QTemporaryDir dir;
-    FakeRemotePage page;
-    LoadedEvents loaded;
     MemoryTrust trust;
     RemoteServer server;
-    RemoteEventFiles remote{page, loaded, trust, idleOneSecond()};
+    RemoteConnection connection{"127.0.0.1", {}, "api", "secret"};
+    RemoteEventFiles remote{trust, idleOneSecond()};
+    RecordingReport report;
 
     static HttpOptions idleOneSecond() {
         HttpOptions options;
@@ -98,7 +49,7 @@ struct Fixture {
     void write(const QString& name, const QByteArray& bytes) {
         QFile file(path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        QCOMPARE(file.write(bytes), bytes.size());
     }
     // Serves the day files; an answer file makes every answer that text.
     bool start(QStringList arguments = {}, const QByteArray* answer = nullptr) {
@@ -113,8 +64,12 @@ struct Fixture {
             qWarning("%s", qPrintable(server.error()));
             return false;
         }
-        page.port = QString::number(server.port());
+        connection.port = QString::number(server.port());
         return true;
+    }
+    DayList list() { return remote.listDays(connection, report); }
+    LoadResult fetch(const QStringList& entries) {
+        return remote.LoadRemoteFiles(connection, entries, report);
     }
     QList<QByteArray> requests() const { return recordedRequests(path("requests.bin")); }
 };
@@ -125,18 +80,19 @@ QStringList linesOf(const QByteArray& text) {
 
 } // namespace
 
-// Listing and fetching days through the dialog's page, against the
-// LogsEvent server of tools/ on loopback.
+// Listing and fetching days against the LogsEvent server of tools/ on
+// loopback.
 class RemoteEventFilesTest : public QObject {
     Q_OBJECT
 private slots:
     void checksFields_data();
     void checksFields();
-    void blankFieldSendsNothing();
     void listsDays();
     void listsWhatTheAnswerSays_data();
     void listsWhatTheAnswerSays();
-    void listFailsToConnect();
+    void listsAHundredThousandDays();
+    void listFailureNamesItsCause_data();
+    void listFailureNamesItsCause();
     void fetchesSelectedDays();
     void takesEachDayAnswer_data();
     void takesEachDayAnswer();
@@ -144,7 +100,7 @@ private slots:
     void sendsTheDateOfTheEntry();
     void stopsAtFailingDay_data();
     void stopsAtFailingDay();
-    void refusesEmptySelection();
+    void cancelEndsTheFetch();
     void refusesAnAnswerTooLarge();
     void asksToTrustCertificate_data();
     void asksToTrustCertificate();
@@ -189,42 +145,17 @@ void RemoteEventFilesTest::checksFields() {
     QFETCH(QString, port);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    Fixture f;
-    f.page.ip = ip;
-    f.page.port = port;
-    f.page.path.clear(); // never checked
-    f.page.password = password;
-    QCOMPARE(f.remote.CheckRemoteFields(), message.isEmpty());
-    QCOMPARE(f.page.errors(), message.isEmpty() ? QStringList() : QStringList{message});
-}
-
-void RemoteEventFilesTest::blankFieldSendsNothing() {
-    Fixture f;
-    QVERIFY(f.start());
-    f.page.password = " ";
-    f.page.setFiles({"EventLog2024-03-01.txt"}, true);
-    f.remote.RemoteGetBtnClick();
-    QCOMPARE(f.page.names, QStringList());
-    QCOMPARE(f.page.events, (QStringList{"status:", "error:No API Password specified"}));
-
-    f.page.setFiles({"EventLog2024-03-01.txt"}, true);
-    f.loaded.LoadedLines = LineList::fromText(u"old");
-    f.loaded.LoadedFileCount = 7;
-    QVERIFY(!f.remote.LoadRemoteFiles());
-    QVERIFY(f.loaded.LoadedLines.isEmpty());
-    QCOMPARE(f.loaded.LoadedFileCount, 7);
-    QVERIFY(f.requests().isEmpty());
+    // The API path is never checked.
+    QCOMPARE(CheckRemoteFields({ip, port, QString(), password}), message);
 }
 
 void RemoteEventFilesTest::listsDays() {
     Fixture f;
     QVERIFY(f.start());
-    f.page.setFiles({"EventLog1999-01-01.txt"}, true);
-    f.remote.RemoteGetBtnClick();
-    QCOMPARE(f.page.names, (QStringList{"EventLog2024-03-01.txt", "EventLog2024-03-02.txt",
-                                        "EventLog2024-03-03.txt"}));
-    QCOMPARE(f.page.events, (QStringList{"status:", "status: Retrieving event log list ...", "busy",
-                                         "normal", "count"}));
+    const DayList days = f.list();
+    QCOMPARE(days.error, QString());
+    QCOMPARE(days.entries, AllDays);
+    QCOMPARE(f.report.statuses(), QStringList{" Retrieving event log list ..."});
 }
 
 void RemoteEventFilesTest::listsWhatTheAnswerSays_data() {
@@ -241,6 +172,18 @@ void RemoteEventFilesTest::listsWhatTheAnswerSays_data() {
     QTest::newRow("names in any case, any order")
         << QByteArray("DATE1=2024-03-05\rfiles=$1\rRESULT=Ok")
         << QStringList{"EventLog2024-03-05.txt"} << "";
+    QTest::newRow("listed in the local list's order")
+        << QByteArray("Result=Ok\r\nFiles=3\r\nDate1=2024-03-02\r\nDate2=2024-03-10\r\n"
+                      "Date3=2024-03-01\r\n")
+        << QStringList{"EventLog2024-03-01.txt", "EventLog2024-03-02.txt", "EventLog2024-03-10.txt"}
+        << "";
+    // Each name is matched whole: no leading zero, the first line of a name
+    // counts, and numbers past Files name no day.
+    QTest::newRow("the first line named exactly DateN")
+        << QByteArray("Result=Ok\r\nFiles=2\r\nDate01=2024-01-01\r\nDate1 =2024-01-02\r\n"
+                      "Date2=2024-03-02\r\nDate1=2024-03-01\r\nDate1=2024-09-09\r\n"
+                      "Date3=2024-03-03\r\nDate20=2024-03-20\r\n")
+        << QStringList{"EventLog2024-03-01.txt", "EventLog2024-03-02.txt"} << "";
     QTest::newRow("Files not an integer")
         << QByteArray("Result=Ok\r\nFiles=two\r\nDate1=2024-03-01\r\n") << QStringList{} << "";
     QTest::newRow("no Files line")
@@ -271,50 +214,98 @@ void RemoteEventFilesTest::listsWhatTheAnswerSays() {
     QFETCH(QString, error);
     Fixture f;
     QVERIFY(f.start({}, &answer));
-    f.remote.RemoteGetBtnClick();
-    QCOMPARE(f.page.names, names);
-    if (error.isEmpty()) {
-        QCOMPARE(f.page.events.mid(2), (QStringList{"busy", "normal", "count"}));
-    } else {
-        QCOMPARE(f.page.events.mid(2),
-                 (QStringList{"busy", "normal", "status:", "error:" + error}));
-    }
+    const DayList days = f.list();
+    QCOMPARE(days.entries, names);
+    QCOMPARE(days.error, error);
 }
 
-void RemoteEventFilesTest::listFailsToConnect() {
-    Fixture f;
-    QVERIFY(f.start({"--status", "503"}));
-    f.page.path = "logs";
-    f.remote.RemoteGetBtnClick();
-    QCOMPARE(f.page.names, QStringList());
-    QCOMPARE(f.page.events.mid(2),
-             (QStringList{"busy", "normal", "status:",
-                          QStringLiteral("error:Could not connect to http://127.0.0.1:%1/logs")
-                              .arg(f.server.port())}));
+void RemoteEventFilesTest::listsAHundredThousandDays() {
+    // The most days a list may name, each line in no particular order and
+    // numbered against the order of the dates, so only a lookup by number
+    // and the sort put them right.
+    const int count = 100000;
+    const QDate first(1800, 1, 1);
+    auto dateOf = [&](int number) { return first.addDays(count - number).toString(Qt::ISODate); };
+    QByteArray answer = "Result=Ok\r\nFiles=" + QByteArray::number(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        const int number = 1 + int((qint64(i) * 7919) % count); // a permutation of 1..count
+        answer += "Date" + QByteArray::number(number) + "=" + dateOf(number).toLatin1() + "\r\n";
+    }
+    QStringList expected;
+    for (int number = count; number >= 1; --number)
+        expected << "EventLog" + dateOf(number) + ".txt";
 
-    // The wrong password is the server's own failure.
-    f.server.stop();
-    QVERIFY(f.start());
-    f.page.password = "wrong";
-    f.page.events.clear();
-    f.remote.RemoteGetBtnClick();
-    QCOMPARE(f.page.errors(), QStringList{"Invalid API password"});
+    Fixture f;
+    QVERIFY(f.start({}, &answer));
+    QElapsedTimer clock;
+    clock.start();
+    const DayList days = f.list();
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(days.error, QString());
+    QCOMPARE(days.entries.size(), count);
+    QCOMPARE(days.entries.first(), QStringLiteral("EventLog1800-01-01.txt"));
+    QCOMPARE(days.entries.last(),
+             "EventLog" + first.addDays(count - 1).toString(Qt::ISODate) + ".txt");
+    QCOMPARE(days.entries, expected);
+    // A lookup per number would scan the lines 100000 times: minutes.
+    QVERIFY2(ms < 20000, qPrintable(QStringLiteral("listing took %1 ms").arg(ms)));
+}
+
+void RemoteEventFilesTest::listFailureNamesItsCause_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause"); // in the detail; empty: only that it says more
+
+    QTest::newRow("status 503") << "503"
+                                << "503";
+    QTest::newRow("connection refused") << "refused"
+                                        << "";
+}
+
+void RemoteEventFilesTest::listFailureNamesItsCause() {
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
+    Fixture f;
+    f.connection.path = "logs";
+    if (how == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        f.connection.port = QString::number(closed.serverPort());
+        closed.close();
+    } else {
+        QVERIFY(f.start({"--status", how}));
+    }
+    const DayList days = f.list();
+    QCOMPARE(days.entries, QStringList());
+    // The message is fixed; the cause goes to the box's details.
+    QCOMPARE(days.error, "Could not connect to http://127.0.0.1:" + f.connection.port + "/logs");
+    QVERIFY2(!days.detail.trimmed().isEmpty() && days.detail != days.error,
+             qPrintable(days.detail));
+    QVERIFY2(days.detail.contains(cause), qPrintable(days.detail));
 }
 
 void RemoteEventFilesTest::fetchesSelectedDays() {
     Fixture f;
     QVERIFY(f.start());
-    f.remote.RemoteGetBtnClick();
-    f.page.selected = {true, false, true};
-    f.page.events.clear();
+    const QStringList entries = f.list().entries;
+    QCOMPARE(entries, AllDays);
 
-    QVERIFY(f.remote.LoadRemoteFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1 + Day3));
-    QCOMPARE(f.loaded.LoadedFileCount, 2);
-    // The status keeps the last day's text; the dialog closes.
-    QCOMPARE(f.page.events,
-             (QStringList{"busy", "status: Retrieving EventLog2024-03-01.txt ...",
-                          "status: Retrieving EventLog2024-03-03.txt ...", "normal"}));
+    RecordingReport report;
+    const LoadResult loaded =
+        f.remote.LoadRemoteFiles(f.connection, {entries[0], entries[2]}, report);
+    QCOMPARE(loaded.error, QString());
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), linesOf(Day1 + Day3));
+    QCOMPARE(loaded.events.LoadedFileCount, 2);
+    QCOMPARE(report.statuses(), (QStringList{" Retrieving EventLog2024-03-01.txt ...",
+                                             " Retrieving EventLog2024-03-03.txt ..."}));
+    QCOMPARE(report.items(),
+             (QStringList{"EventLog2024-03-01.txt 1/2", "EventLog2024-03-03.txt 2/2"}));
+    // Every body byte is counted: each answer is "Result=Ok\r\n" and the day.
+    QCOMPARE(report.bytes(), qint64(2 * 11 + Day1.size() + Day3.size()));
+
+    // The wrong password is the server's own failure.
+    f.connection.password = "wrong";
+    QCOMPARE(f.fetch({entries[0]}).error, QStringLiteral("Invalid API password"));
+    QCOMPARE(f.list().error, QStringLiteral("Invalid API password"));
 }
 
 void RemoteEventFilesTest::takesEachDayAnswer_data() {
@@ -358,11 +349,10 @@ void RemoteEventFilesTest::takesEachDayAnswer() {
     QFETCH(QString, error);
     Fixture f;
     QVERIFY(f.start(arguments, &answer));
-    f.page.setFiles({"EventLog2024-03-01.txt"}, true);
-    QCOMPARE(f.remote.LoadRemoteFiles(), error.isEmpty());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), lines);
-    QCOMPARE(f.loaded.LoadedFileCount, error.isEmpty() ? 1 : 0);
-    QCOMPARE(f.page.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+    const LoadResult loaded = f.fetch({"EventLog2024-03-01.txt"});
+    QCOMPARE(loaded.error, error);
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), lines);
+    QCOMPARE(loaded.events.LoadedFileCount, error.isEmpty() ? 1 : 0);
 }
 
 void RemoteEventFilesTest::sendsTheDateOfTheEntry_data() {
@@ -381,9 +371,8 @@ void RemoteEventFilesTest::sendsTheDateOfTheEntry() {
     Fixture f;
     const QByteArray answer = "Result=Ok";
     QVERIFY(f.start({}, &answer));
-    f.page.password = " a&b=c";
-    f.page.setFiles({entry}, true);
-    QVERIFY(f.remote.LoadRemoteFiles());
+    f.connection.password = " a&b=c";
+    QCOMPARE(f.fetch({entry}).error, QString());
     const QList<QByteArray> requests = f.requests();
     QCOMPARE(requests.size(), 1);
     QVERIFY2(requests[0].endsWith("\r\n\r\nCommand=LogsEvent&Password=+a%26b%3Dc&Date=" + date),
@@ -393,40 +382,55 @@ void RemoteEventFilesTest::sendsTheDateOfTheEntry() {
 void RemoteEventFilesTest::stopsAtFailingDay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("cause"); // in the detail, beside the day
 
-    QTest::newRow("the post fails") << QStringList{"--faults-for", "2024-03-02", "--close-early"}
-                                    << "Could not connect to http://127.0.0.1:%1/api";
-    QTest::newRow("no answer in time") << QStringList{"--faults-for", "2024-03-02", "--no-answer"}
-                                       << "Could not connect to http://127.0.0.1:%1/api";
-    QTest::newRow("the server reports a failure") << QStringList{} << "No event log for 2024-03-02";
+    const QString noConnection = "Could not connect to http://127.0.0.1:%1/api";
+    QTest::newRow("the post fails")
+        << QStringList{"--faults-for", "2024-03-02", "--close-early"} << noConnection << "";
+    QTest::newRow("no answer in time")
+        << QStringList{"--faults-for", "2024-03-02", "--no-answer"} << noConnection << "";
+    QTest::newRow("status 503") << QStringList{"--faults-for", "2024-03-02", "--status", "503"}
+                                << noConnection << "503";
+    QTest::newRow("the server reports a failure") << QStringList{} << "No event log for 2024-03-02"
+                                                  << "";
 }
 
 void RemoteEventFilesTest::stopsAtFailingDay() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
+    QFETCH(QString, cause);
     Fixture f;
     if (arguments.isEmpty())
         QVERIFY(QFile::remove(f.path("EventLog2024-03-02.txt")));
     QVERIFY(f.start(arguments));
-    f.page.setFiles({"EventLog2024-03-01.txt", "EventLog2024-03-02.txt", "EventLog2024-03-03.txt"},
-                    true);
-    QVERIFY(!f.remote.LoadRemoteFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1));
-    QCOMPARE(f.loaded.LoadedFileCount, 1);
-    QCOMPARE(f.page.events.mid(f.page.events.size() - 3),
-             (QStringList{"normal", "count", "error:" + error.arg(f.server.port())}));
+    const LoadResult loaded = f.fetch(AllDays);
+    QCOMPARE(loaded.error, error.arg(f.server.port()));
+    QVERIFY2(loaded.detail.contains("2024-03-02") && loaded.detail.contains(cause),
+             qPrintable(loaded.detail));
+    QVERIFY2(loaded.detail.size() > QStringLiteral("2024-03-02: ").size(),
+             qPrintable(loaded.detail));
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(loaded.events.LoadedFileCount, 1);
     QCOMPARE(f.requests().size(), 2); // the third day is not asked for
 }
 
-void RemoteEventFilesTest::refusesEmptySelection() {
+void RemoteEventFilesTest::cancelEndsTheFetch() {
+    // Cancels once the second day starts.
+    class CancelAtSecond : public RecordingReport {
+    public:
+        void reading(const QString& name, int index, int count) override {
+            if (index == 1)
+                cancel = true;
+            RecordingReport::reading(name, index, count);
+        }
+    } report;
     Fixture f;
-    f.page.setFiles({"EventLog2024-03-01.txt"}, false);
-    f.loaded.LoadedLines = LineList::fromText(u"old");
-    f.loaded.LoadedFileCount = 4;
-    QVERIFY(!f.remote.LoadRemoteFiles());
-    QVERIFY(f.loaded.LoadedLines.isEmpty());
-    QCOMPARE(f.loaded.LoadedFileCount, 4);
-    QCOMPARE(f.page.events, QStringList{"error:No files selected"});
+    QVERIFY(f.start());
+    QVERIFY_THROWS_EXCEPTION(WorkCancelled,
+                             f.remote.LoadRemoteFiles(f.connection, AllDays, report));
+    QCOMPARE(report.items(),
+             (QStringList{"EventLog2024-03-01.txt 1/3", "EventLog2024-03-02.txt 2/3"}));
+    QVERIFY(f.requests().size() <= 2);
 }
 
 void RemoteEventFilesTest::refusesAnAnswerTooLarge() {
@@ -434,12 +438,13 @@ void RemoteEventFilesTest::refusesAnAnswerTooLarge() {
     QVERIFY(f.start());
     HttpOptions options = Fixture::idleOneSecond();
     options.maxAnswerBytes = 80; // the first day's answer fits, the third's does not
-    RemoteEventFiles remote(f.page, f.loaded, f.trust, options);
-    f.page.setFiles({"EventLog2024-03-01.txt", "EventLog2024-03-03.txt"}, true);
-    QVERIFY(!remote.LoadRemoteFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1));
-    QCOMPARE(f.loaded.LoadedFileCount, 1);
-    QCOMPARE(f.page.errors(), QStringList{"The answer for 2024-03-03 is too large: more than 80 bytes."});
+    RemoteEventFiles remote(f.trust, options);
+    const LoadResult loaded =
+        remote.LoadRemoteFiles(f.connection, {"EventLog2024-03-01.txt", "EventLog2024-03-03.txt"});
+    QCOMPARE(loaded.events.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(loaded.events.LoadedFileCount, 1);
+    QCOMPARE(loaded.error,
+             QStringLiteral("The answer for 2024-03-03 is too large: more than 80 bytes."));
 }
 
 void RemoteEventFilesTest::asksToTrustCertificate_data() {
@@ -453,17 +458,17 @@ void RemoteEventFilesTest::asksToTrustCertificate() {
     Fixture f;
     QVERIFY(makeCertificate(f.dir.path(), "server", "demo"));
     QVERIFY(f.start({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")}));
-    f.page.ip = "https://127.0.0.1";
-    f.page.trustAnswer = trusted;
-    f.remote.RemoteGetBtnClick();
+    f.connection.ip = "https://127.0.0.1";
+    f.report.trustAnswer = trusted;
+    const DayList days = f.list();
 
-    // The question comes with the normal cursor, between the busy ones.
-    QCOMPARE(f.page.events.mid(2, 4), (QStringList{"busy", "normal", "trust:127.0.0.1:0", "busy"}));
-    QCOMPARE(f.page.names.size(), trusted ? 3 : 0);
-    QCOMPARE(f.page.errors(),
-             trusted ? QStringList()
-                     : QStringList{QStringLiteral("Could not connect to https://127.0.0.1:%1/api")
-                                       .arg(f.server.port())});
+    QCOMPARE(f.report.questions(), QStringList{"127.0.0.1:0"});
+    QCOMPARE(days.entries, trusted ? AllDays : QStringList());
+    QCOMPARE(
+        days.error,
+        trusted
+            ? QString()
+            : QStringLiteral("Could not connect to https://127.0.0.1:%1/api").arg(f.server.port()));
 }
 
 QTEST_GUILESS_MAIN(RemoteEventFilesTest)

@@ -2,6 +2,7 @@
 
 #include "sources/HttpClient.h"
 #include "sources/ResponseText.h"
+#include "tests/support/RecordingReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
 #include <future>
 #include <thread>
 
@@ -26,18 +26,20 @@ public:
     void writeTrustedCertificates(const QString& t) override { text = t; }
 };
 
-// Answers the trust question as told and remembers what it was asked.
-struct Question {
-    bool answer = true;
+// Also keeps the certificates it was asked about, and can be cancelled
+// while the question is open. For posts on the test's own thread.
+class TrustReport : public RecordingReport {
+public:
     QList<HttpCertificate> asked;
-    QList<bool> changed;
+    bool cancelWhenAsked = false;
 
-    HttpClient::TrustQuestion callback() {
-        return [this](const HttpCertificate& certificate, bool wasChanged) {
-            asked.append(certificate);
-            changed.append(wasChanged);
-            return answer;
-        };
+    TrustReport() { trustAnswer = true; }
+    bool trustCertificate(const HttpCertificate& certificate, bool changed) override {
+        asked.append(certificate);
+        if (cancelWhenAsked)
+            cancel = true;
+        // A question open when the work is cancelled answers no.
+        return RecordingReport::trustCertificate(certificate, changed) && !cancelWhenAsked;
     }
 };
 
@@ -47,12 +49,12 @@ QByteArray head(const QByteArray& request) {
     return request.left(request.indexOf("\r\n\r\n") + 4);
 }
 
-// A folder of day files, a record file, a trust store and a question; the
+// A folder of day files, a record file, a trust store and a report; the
 // client is made on demand so a test can change its options first.
 struct Fixture {
     QTemporaryDir dir;
     MemoryTrust trust;
-    Question question;
+    TrustReport report;
     HttpOptions options;
     RemoteServer server;
 
@@ -69,7 +71,7 @@ struct Fixture {
         return QStringList{"--folder", dir.path(), "--record", record()} + more;
     }
     QList<QByteArray> requests() const { return recordedRequests(record()); }
-    HttpClient client() { return HttpClient(trust, question.callback(), options); }
+    HttpClient client() { return HttpClient(trust, options); }
 };
 
 // Answers one request on loopback with fixed bytes, from a thread of its own,
@@ -153,14 +155,6 @@ QByteArray bodyOf(qsizetype size) {
     return body;
 }
 
-class CountingProgress : public LoadProgress {
-public:
-    std::atomic<qint64> bytes{0};
-    void reading(const QString&, int, int) override {}
-    void addBytes(qint64 n) override { bytes += n; }
-    bool cancelled() const override { return false; }
-};
-
 } // namespace
 
 // The HTTP client against the LogsEvent server of tools/ on loopback.
@@ -183,6 +177,7 @@ private slots:
     void failsWithoutServer_data();
     void failsWithoutServer();
     void trustsCertificateOnce();
+    void refusedCertificateSendsNothing_data();
     void refusedCertificateSendsNothing();
     void asksAgainWhenCertificateChanges_data();
     void asksAgainWhenCertificateChanges();
@@ -293,23 +288,31 @@ void RemoteHttpClientTest::readsAnswers() {
 
 void RemoteHttpClientTest::failsOnBadAnswers_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("cause"); // in the error's text
 
-    QTest::newRow("status 500") << QStringList{"--status", "500"};
-    QTest::newRow("status 404") << QStringList{"--status", "404"};
-    QTest::newRow("status 304") << QStringList{"--status", "304"};
-    QTest::newRow("redirect, not followed") << QStringList{"--redirect", "/elsewhere"};
-    QTest::newRow("closed before the end") << QStringList{"--close-early"};
-    QTest::newRow("no answer") << QStringList{"--no-answer"};
+    QTest::newRow("status 500") << QStringList{"--status", "500"} << "500";
+    QTest::newRow("status 404") << QStringList{"--status", "404"} << "404";
+    QTest::newRow("status 304") << QStringList{"--status", "304"} << "304";
+    QTest::newRow("redirect, not followed") << QStringList{"--redirect", "/elsewhere"} << "302";
+    QTest::newRow("closed before the end") << QStringList{"--close-early"} << "";
+    QTest::newRow("no answer") << QStringList{"--no-answer"} << "";
 }
 
 void RemoteHttpClientTest::failsOnBadAnswers() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, cause);
     Fixture f;
     QVERIFY2(f.server.start(f.serve(arguments)), qPrintable(f.server.error()));
     HttpClient client = f.client();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url(), ListFields));
+    try {
+        client.Post(f.server.url(), ListFields);
+        QFAIL("the bad answer was taken");
+    } catch (const HttpError& e) {
+        // The text is the cause shown in the error box's details.
+        QVERIFY2(!e.text().isEmpty() && e.text().contains(cause), qPrintable(e.text()));
+    }
     QVERIFY(timer.elapsed() < 4000);  // the idle time-out is one second
     QCOMPARE(f.requests().size(), 1); // sent once, never again
 }
@@ -343,7 +346,7 @@ void RemoteHttpClientTest::takesBodiesUpToTheLimit() {
     Fixture f;
     f.options.maxAnswerBytes = fits ? size : size - 1;
     HttpClient client = f.client();
-    CountingProgress progress;
+    RecordingReport progress;
     if (!fits) {
         QVERIFY_THROWS_EXCEPTION(HttpAnswerTooLarge,
                                  client.Post(server.url(), ListFields, progress));
@@ -352,7 +355,7 @@ void RemoteHttpClientTest::takesBodiesUpToTheLimit() {
     const HttpResponse answer = client.Post(server.url(), ListFields, progress);
     QCOMPARE(answer.body.size(), std::size_t(size));
     QVERIFY(answer.bodyBytes() == body);
-    QCOMPARE(progress.bytes.load(), qint64(size));
+    QCOMPARE(progress.bytes(), qint64(size));
 }
 
 void RemoteHttpClientTest::refusesAnnouncedLengthPastTheLimitAtOnce() {
@@ -362,12 +365,12 @@ void RemoteHttpClientTest::refusesAnnouncedLengthPastTheLimitAtOnce() {
     f.options.idleTimeout = std::chrono::seconds(3);
     f.options.maxAnswerBytes = 1 << 20;
     HttpClient client = f.client();
-    CountingProgress progress;
+    RecordingReport progress;
     QElapsedTimer timer;
     timer.start();
     QVERIFY_THROWS_EXCEPTION(HttpAnswerTooLarge, client.Post(server.url(), ListFields, progress));
     QVERIFY2(timer.elapsed() < 2000, "refused only once the idle time-out ran out");
-    QCOMPARE(progress.bytes.load(), 0);
+    QCOMPARE(progress.bytes(), qint64(0));
 }
 
 void RemoteHttpClientTest::bodiesWithinLittleAddressSpace_data() {
@@ -440,7 +443,12 @@ void RemoteHttpClientTest::failsWithoutServer() {
     QFETCH(QString, url);
     Fixture f;
     HttpClient client = f.client();
-    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(url, ListFields));
+    try {
+        client.Post(url, ListFields);
+        QFAIL("posted without a server");
+    } catch (const HttpError& e) {
+        QVERIFY(!e.text().trimmed().isEmpty());
+    }
 }
 
 void RemoteHttpClientTest::trustsCertificateOnce() {
@@ -451,11 +459,11 @@ void RemoteHttpClientTest::trustsCertificateOnce() {
              qPrintable(f.server.error()));
     HttpClient client = f.client();
 
-    QVERIFY(client.Post(f.server.url("https"), ListFields).bodyBytes().startsWith("Result=Ok"));
-    QCOMPARE(f.question.asked.size(), 1);
-    const HttpCertificate& asked = f.question.asked[0];
-    QCOMPARE(f.question.changed[0], false);
-    QCOMPARE(asked.host, QStringLiteral("127.0.0.1"));
+    QVERIFY(client.Post(f.server.url("https"), ListFields, f.report)
+                .bodyBytes()
+                .startsWith("Result=Ok"));
+    QCOMPARE(f.report.questions(), QStringList{"127.0.0.1:0"}); // not changed
+    const HttpCertificate& asked = f.report.asked[0];
     QCOMPARE(asked.port, f.server.port());
     QVERIFY2(asked.subject.contains("tallyglass test server"), qPrintable(asked.subject));
     QVERIFY2(asked.issuer.contains("tallyglass test server"), qPrintable(asked.issuer));
@@ -467,24 +475,41 @@ void RemoteHttpClientTest::trustsCertificateOnce() {
 
     // Trusted from then on, also by a client made later with the same store;
     // only the requests after trusting reached the server.
-    client.Post(f.server.url("https"), ListFields);
-    f.client().Post(f.server.url("https"), ListFields);
-    QCOMPARE(f.question.asked.size(), 1);
+    client.Post(f.server.url("https"), ListFields, f.report);
+    f.client().Post(f.server.url("https"), ListFields, f.report);
+    QCOMPARE(f.report.asked.size(), 1);
     QCOMPARE(f.requests().size(), 3);
 }
 
+void RemoteHttpClientTest::refusedCertificateSendsNothing_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("refused") << false;
+    QTest::newRow("cancelled while asked") << true;
+}
+
 void RemoteHttpClientTest::refusedCertificateSendsNothing() {
+    QFETCH(bool, cancelled);
     Fixture f;
     QVERIFY(makeCertificate(f.dir.path(), "server", "refused"));
     QVERIFY2(f.server.start(
                  f.serve({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")})),
              qPrintable(f.server.error()));
-    f.question.answer = false;
     HttpClient client = f.client();
-
-    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields));
-    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields));
-    QCOMPARE(f.question.asked.size(), 2);
+    if (cancelled) {
+        // The user cancelled the work while the question was open: no
+        // failure to report.
+        f.report.cancelWhenAsked = true;
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled,
+                                 client.Post(f.server.url("https"), ListFields, f.report));
+        QCOMPARE(f.report.asked.size(), 1);
+    } else {
+        f.report.trustAnswer = false;
+        QVERIFY_THROWS_EXCEPTION(HttpError,
+                                 client.Post(f.server.url("https"), ListFields, f.report));
+        QVERIFY_THROWS_EXCEPTION(HttpError,
+                                 client.Post(f.server.url("https"), ListFields, f.report));
+        QCOMPARE(f.report.asked.size(), 2);
+    }
     QCOMPARE(f.trust.text, QString());
     QVERIFY(!QFile::exists(f.record()));
 }
@@ -503,20 +528,20 @@ void RemoteHttpClientTest::asksAgainWhenCertificateChanges() {
                  f.serve({"--tls-cert", f.path("server.crt"), "--tls-key", f.path("server.key")})),
              qPrintable(f.server.error()));
     HttpClient client = f.client();
-    client.Post(f.server.url("https"), ListFields);
+    client.Post(f.server.url("https"), ListFields, f.report);
     const QString firstTrust = f.trust.text;
 
     // The server reads its certificate anew for each connection.
     QVERIFY(makeCertificate(f.dir.path(), "server", "second", sameKey));
-    f.question.answer = false;
-    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields));
-    QCOMPARE(f.question.changed, (QList<bool>{false, true}));
+    f.report.trustAnswer = false;
+    QVERIFY_THROWS_EXCEPTION(HttpError, client.Post(f.server.url("https"), ListFields, f.report));
+    QCOMPARE(f.report.questions(), (QStringList{"127.0.0.1:0", "127.0.0.1:1"}));
     QCOMPARE(f.trust.text, firstTrust);
     QCOMPARE(f.requests().size(), 1);
 
-    f.question.answer = true;
-    client.Post(f.server.url("https"), ListFields);
-    QCOMPARE(f.question.changed, (QList<bool>{false, true, true}));
+    f.report.trustAnswer = true;
+    client.Post(f.server.url("https"), ListFields, f.report);
+    QCOMPARE(f.report.questions(), (QStringList{"127.0.0.1:0", "127.0.0.1:1", "127.0.0.1:1"}));
     QVERIFY(f.trust.text.contains(opensslFingerprint(f.path("server.crt"))));
     QCOMPARE(f.trust.text.count(QLatin1Char('\n')), 1);
     QCOMPARE(f.requests().size(), 2);
@@ -549,8 +574,11 @@ void RemoteHttpClientTest::acceptsWhatTheSystemTrusts() {
     if (staleEntry)
         f.trust.text = stale;
 
-    QVERIFY(f.client().Post(f.server.url("https"), ListFields).bodyBytes().startsWith("Result=Ok"));
-    QCOMPARE(f.question.asked.size(), asks ? 1 : 0);
+    QVERIFY(f.client()
+                .Post(f.server.url("https"), ListFields, f.report)
+                .bodyBytes()
+                .startsWith("Result=Ok"));
+    QCOMPARE(f.report.asked.size(), asks ? 1 : 0);
     QCOMPARE(f.trust.text.isEmpty(), !asks);
     QCOMPARE(f.requests().size(), 1);
 }

@@ -11,7 +11,7 @@ public:
     int rows = 0;
     void setRowCount(int count) override { rows = count; }
     int rowCount() const override { return rows; }
-    void repaint() override {}
+    void repaintRows() override {}
     void selectRow(int) override {}
     void makeVisible(int) override {}
     void UpdateStatusBar() override {}
@@ -29,7 +29,7 @@ public:
         calls << QStringLiteral("count %1 (columns %2)").arg(count).arg(table->TimeColumn.count());
     }
     int rowCount() const override { return rows; }
-    void repaint() override { calls << QStringLiteral("repaint"); }
+    void repaintRows() override { calls << QStringLiteral("repaint"); }
     void selectRow(int row) override { calls << QStringLiteral("select %1").arg(row); }
     void makeVisible(int row) override { calls << QStringLiteral("visible %1").arg(row); }
     void UpdateStatusBar() override {

@@ -6,6 +6,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "tests/sources/RemoteServer.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/WaitForWork.h"
 #include "ui/FileSelect.h"
 
 #include <QCheckBox>
@@ -19,6 +20,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QApplication>
+#include <atomic>
 #include <QTest>
 #include <memory>
 
@@ -63,6 +68,7 @@ void pickFolder(TFileSelectForm* form, const QString& folder) {
         static_cast<QDialog*>(picker)->accept(); // QFileDialog hides it
     });
     form->SelectFolderBtn->click();
+    waitForWork(*form);
 }
 
 HttpOptions patientOptions() {
@@ -105,6 +111,8 @@ private slots:
     void remoteListAndFetch_data();
     void remoteListAndFetch();
     void cancelDuringASlowFetch();
+    void slowFolderListingCanBeCancelled();
+    void failedListLogsItsCause();
     void fieldsWrittenOnCancelAndReadAtNextStart();
     void mainWindowTakesTheLoadFilteredOrNot();
 
@@ -145,6 +153,7 @@ void FileSelectTest::folderChoiceListsSortedIgnoringCase() {
         static_cast<QDialog*>(picker)->accept();
     });
     d.form.SelectFolderBtn->click();
+    waitForWork(d.form);
     // The picker starts in the default log folder while none was chosen.
     QCOMPARE(opened, QDir(data.path()).filePath("Orvane/Logs"));
     QCOMPARE(d.form.FolderPanel->text(), logFolder("mixed"));
@@ -238,6 +247,7 @@ void FileSelectTest::localLoadFailingOnItsSecondFile() {
     d.form.AllBtn->click();
     std::shared_ptr<QString> box = answerBox();
     d.form.OKBtn->click();
+    waitForWork(d.form);
     QVERIFY2(box->startsWith("Cannot open file \"" + logFolder("broken/EventLog2024-03-02.txt") +
                              "\". "),
              qPrintable(*box));
@@ -287,6 +297,7 @@ void FileSelectTest::remoteListAndFetch() {
         });
     }
     d.form.RemoteGetBtn->click();
+    waitForWork(d.form);
     if (scheme == "https") {
         QVERIFY2(question.contains("127.0.0.1"), qPrintable(question));
         QVERIFY2(details.contains("SHA-256 fingerprint: " +
@@ -306,6 +317,7 @@ void FileSelectTest::remoteListAndFetch() {
     d.form.RemoteFileList->item(0)->setSelected(true);
     d.form.RemoteFileList->item(2)->setSelected(true);
     d.form.OKBtn->click();
+    waitForWork(d.form);
     QCOMPARE(d.form.result(), int(QDialog::Accepted));
     QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1) + linesOf(Day3));
     QCOMPARE(d.loaded.LoadedFileCount, 2);
@@ -319,13 +331,14 @@ void FileSelectTest::cancelDuringASlowFetch() {
     Dialog d;
     d.fillRemote(server.port());
     d.form.RemoteGetBtn->click();
+    waitForWork(d.form);
     d.form.AllBtn->click();
 
     // The progress shows after half a second; cancel it there.
     QString shown;
     whenShown<QProgressDialog>(
         [&] {
-            auto* progress = d.form.findChild<QProgressDialog*>("LoadProgress");
+            auto* progress = d.form.findChild<QProgressDialog*>("WorkProgress");
             return progress && progress->isVisible() &&
                            progress->labelText().contains("EventLog2024-03-02.txt")
                        ? progress
@@ -338,15 +351,76 @@ void FileSelectTest::cancelDuringASlowFetch() {
     QElapsedTimer clock;
     clock.start();
     d.form.OKBtn->click();
+    waitForWork(d.form);
     QVERIFY2(clock.elapsed() < 10000, "cancelled long before the idle time-out");
     QVERIFY2(shown.startsWith("Reading EventLog2024-03-02.txt (2 of 3)"), qPrintable(shown));
-    // Like a failed load without a message: the dialog stays open with what
-    // came before.
+    // Like a failed load without a message: the dialog stays open; the
+    // abandoned fetch delivers nothing.
     QVERIFY(d.form.isVisible());
     QCOMPARE(d.form.result(), 0);
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1));
-    QCOMPARE(d.loaded.LoadedFileCount, 1);
+    QVERIFY(d.loaded.LoadedLines.isEmpty());
+    QCOMPARE(d.loaded.LoadedFileCount, 0);
+    QCOMPARE(d.form.statusText(), " Files Selected: 3 of 3");
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void FileSelectTest::slowFolderListingCanBeCancelled() {
+    Dialog d;
+    // A folder on a share that does not answer: the listing never returns.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    d.form.setFolderListing([release](const QString&) {
+        while (!*release)
+            QThread::msleep(5);
+        return QStringList{"EventLog2024-03-01.txt"};
+    });
+    d.form.showFolder(logFolder("days"));
+    QVERIFY(d.form.isWorking());
+    QCOMPARE(d.form.FolderPanel->text(), logFolder("days"));
+
+    // The window answers meanwhile; the progress shows after half a second.
+    QProgressDialog* progress = nullptr;
+    QTRY_VERIFY((progress = d.form.findChild<QProgressDialog*>("WorkProgress")) &&
+                progress->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    progress->findChild<QPushButton*>()->click();
+    QVERIFY(!d.form.isWorking());
+    QVERIFY2(clock.elapsed() < 1000, "the cancel waits for nothing");
+    QCOMPARE(d.form.LocalFileList->count(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // The abandoned listing's late answer is dropped.
+    *release = true;
+    QTest::qWait(100);
+    QCOMPARE(d.form.LocalFileList->count(), 0);
+}
+
+void FileSelectTest::failedListLogsItsCause() {
+    RemoteServer server;
+    QVERIFY2(server.start({"--folder", logFolder("days"), "--status", "503"}),
+             qPrintable(server.error()));
+    QLoggingCategory::setFilterRules(QStringLiteral("tallyglass.remote=true"));
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    Dialog d;
+    d.fillRemote(server.port());
+    QString detail;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        detail = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    d.form.RemoteGetBtn->click();
+    waitForWork(d.form);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    // The box keeps the short message; its details and the log name the cause.
+    QVERIFY2(detail.contains("503"), qPrintable(detail));
+    const QStringList failures = logged.filter("failed");
+    QVERIFY2(failures.size() == 1 && failures[0].contains("503"), qPrintable(logged.join('\n')));
+    QVERIFY2(!logged.join('\n').contains("secret"), "the password is never logged");
 }
 
 void FileSelectTest::fieldsWrittenOnCancelAndReadAtNextStart() {
@@ -392,6 +466,7 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
             form->OKBtn->click();
         });
         main.SelectFilesBtn->click();
+        waitForWork(main);
     };
     selectAllOf(logFolder("days"));
     QCOMPARE(main.EView->rowCount(), 5);
@@ -403,6 +478,7 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
         filters->findChild<QPushButton*>("OkBtn")->click();
     });
     main.SetFiltersBtn->click();
+    waitForWork(main);
     QCOMPARE(main.EView->rowCount(), 2);
 
     // A load that fails on its second file, then Cancel: the rows stay.
@@ -411,9 +487,11 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
         form->AllBtn->click();
         answerBox();
         form->OKBtn->click();
+        waitForWork(*form);
         form->CancelBtn->click();
     });
     main.SelectFilesBtn->click();
+    waitForWork(main);
     QCOMPARE(main.EView->rowCount(), 2);
     QCOMPARE(main.table().FilterActive, true);
 
@@ -423,9 +501,10 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
         form->OKBtn->click();
     });
     main.SelectFilesBtn->click();
+    waitForWork(main);
     QCOMPARE(main.table().FilterActive, true);
     QCOMPARE(main.EView->rowCount(), 1);
-    QCOMPARE(main.table().TimeColumn[0], "2024-03-03 12:00:01");
+    QCOMPARE(main.table().row(0).Time, "2024-03-03 12:00:01");
 }
 
 QTEST_MAIN(FileSelectTest)

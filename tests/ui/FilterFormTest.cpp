@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/WaitForWork.h"
 #include "ui/Filters.h"
 #include "ui/Main.h"
 #include "ui/MaskedTimeEdit.h"
@@ -107,12 +108,14 @@ struct Program {
     void load(const QString& text) {
         loaded.LoadedLines = LineList::fromText(text);
         loaded.LoadedFileCount = 1;
-        main.showLoadedEvents();
+        main.showLoadedEvents(loaded);
+        waitForWork(main);
     }
     // "Set Filters", the dialog answered by answer.
     void setFilters(const std::function<void(TFilterForm*)>& answer) {
         whenModal<TFilterForm>(answer);
         main.SetFiltersBtn->click();
+        waitForWork(main);
     }
     // The Type of every row shown, then the filter panel of the status bar.
     QStringList shown() {

@@ -7,9 +7,10 @@
 #include "events/EventFilter.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/WaitForWork.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
-#include "ui/LatestWork.h"
+#include "ui/BackgroundWork.h"
 #include "ui/Main.h"
 #include "ui/MaskedTimeEdit.h"
 #include "ui/TimeStrip.h"
@@ -47,7 +48,8 @@ struct Window {
     void load(const QStringList& lines) {
         loaded.LoadedLines = LineList::fromText(lines.join("\r\n") + "\r\n");
         loaded.LoadedFileCount = 1;
-        form.showLoadedEvents();
+        form.showLoadedEvents(loaded);
+        waitForWork(form);
     }
     void showActive() {
         form.show();
@@ -128,6 +130,7 @@ private slots:
     void dragOffersTheFiltersTimeRange();
     void hiddenStripIsRemembered();
     void onlyTheLatestWorkAnswers();
+    void findDuringALoadWaitsForIt();
 
 private:
     ConfigFolder config;
@@ -361,7 +364,7 @@ void FindAndStripTest::clickOnABarSelectsItsFirstRow() {
 
     for (const int bucket : {150, 2, 179}) {
         const int row = buckets.firstRows[std::size_t(bucket)];
-        QCOMPARE(w.form.table().TimeColumn[row].left(16), minuteText(buckets.startMinute(bucket)));
+        QCOMPARE(w.form.table().row(row).Time.left(16), minuteText(buckets.startMinute(bucket)));
         QTest::mouseClick(w.strip(), Qt::LeftButton, {}, w.strip()->barColumns(bucket).center());
         QCOMPARE(w.form.EView->selectedRow(), row);
         const int top = w.form.EView->topRow();
@@ -396,6 +399,7 @@ void FindAndStripTest::dragOffersTheFiltersTimeRange() {
     QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->barColumns(10).center());
     QCOMPARE(offer,
              "Set the filter's time range to 2026-11-03 10:01:00 \u2013 2026-11-03 10:10:59");
+    waitForWork(w.form);
 
     const FilterSettings& settings = w.filters.settings();
     QCOMPARE(settings.ExcludeList, QStringList{"Rome"});
@@ -410,7 +414,7 @@ void FindAndStripTest::dragOffersTheFiltersTimeRange() {
     QCOMPARE(settings.EndTime, "2026-11-03 10:10:59");
     QCOMPARE(w.status(2), "Filtered");
     QCOMPARE(w.form.EView->rowCount(), 2); // rows 2 and 3
-    QCOMPARE(w.form.table().TimeColumn[1], "2026-11-03 10:02:30");
+    QCOMPARE(w.form.table().row(1).Time, "2026-11-03 10:02:30");
     // The dialog shows the range, as it would after its own "Ok".
     whenModal<TFilterForm>([&](TFilterForm* dialog) {
         QCOMPARE(dialog->StartTimeEdit->text(), "2026-11-03 10:01:00");
@@ -451,42 +455,70 @@ void FindAndStripTest::hiddenStripIsRemembered() {
     }
 }
 
+// Work that blocks until released, telling whether it saw its cancel.
+struct Gate {
+    std::atomic<bool> open{false};
+    std::atomic<bool> sawCancel{false};
+    std::function<QString(LoadReport&)> work(QString answer) {
+        return [this, answer](LoadReport& report) {
+            while (!open)
+                QThread::msleep(1);
+            sawCancel = report.cancelled();
+            return answer;
+        };
+    }
+};
+
 void FindAndStripTest::onlyTheLatestWorkAnswers() {
     QWidget window;
-    LatestWork work(&window);
-    std::atomic<bool> release{false};
-    std::atomic<bool> firstSawCancel{false};
+    BackgroundWork work(&window, BackgroundWork::Shows::Nothing);
+    Gate gate;
     QStringList answers;
+    const auto answer = [&](QString text) { answers << text; };
 
-    work.start<QString>(
-        [&](const std::atomic<bool>& cancelled) -> std::optional<QString> {
-            while (!release)
-                QThread::msleep(1);
-            firstSawCancel = cancelled.load();
-            return QStringLiteral("first"); // too late: dropped
-        },
-        [&](QString answer) { answers << answer; });
-    work.start<QString>([](const std::atomic<bool>&) { return std::optional<QString>("second"); },
-                        [&](QString answer) { answers << answer; });
+    work.start<QString>(gate.work("first"), answer); // too late: dropped
+    work.start<QString>([](LoadReport&) { return QStringLiteral("second"); }, answer);
     QTRY_COMPARE(answers, QStringList{"second"});
     QVERIFY(!work.isBusy());
-    release = true;
-    QTRY_VERIFY(firstSawCancel);
+    gate.open = true;
+    QTRY_VERIFY(gate.sawCancel);
 
-    // Cancelled before it answers: no answer at all.
-    release = false;
-    work.start<QString>(
-        [&](const std::atomic<bool>&) -> std::optional<QString> {
-            while (!release)
-                QThread::msleep(1);
-            return QStringLiteral("third");
-        },
-        [&](QString answer) { answers << answer; });
+    // Cancelled before it answers: no answer at all, and nothing waited for.
+    Gate stuck;
+    work.start<QString>(stuck.work("third"), answer);
     QVERIFY(work.isBusy());
-    work.cancel();
-    release = true;
+    bool stopped = false;
+    work.onStopped = [&] { stopped = true; };
+    work.cancelByUser();
+    QVERIFY(!work.isBusy());
+    QVERIFY(stopped);
+    stuck.open = true;
+    QTRY_VERIFY(stuck.sawCancel);
     QTest::qWait(50);
     QCOMPARE(answers, QStringList{"second"});
+}
+
+void FindAndStripTest::findDuringALoadWaitsForIt() {
+    Window w;
+    w.showActive();
+    w.load(Lines);
+    QTest::keyClick(w.form.EView, Qt::Key_End);
+    const int selected = w.form.EView->selectedRow();
+
+    w.typeFind("Login");
+    QTRY_COMPARE(w.bar()->CountLabel->text(), "2 rows match");
+
+    // A load that holds the window, still reading.
+    BackgroundWork load(&w.form, BackgroundWork::Shows::Progress);
+    Gate reading;
+    load.start<QString>(reading.work("loaded"), [](QString) {});
+    w.form.findNext(false);
+    // The find is done, but its row is not selected under the load.
+    QTest::qWait(200);
+    QCOMPARE(w.form.EView->selectedRow(), selected);
+    reading.open = true;
+    QTRY_VERIFY(!load.isBusy());
+    QTRY_VERIFY(w.form.EView->selectedRow() != selected);
 }
 
 QTEST_MAIN(FindAndStripTest)

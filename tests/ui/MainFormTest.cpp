@@ -4,15 +4,20 @@
 #include "events/EventFilter.h"
 #include "platform/PlatformError.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/WaitForWork.h"
 #include "ui/HandlerGuard.h"
+#include "ui/Filters.h"
 #include "ui/Main.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -30,11 +35,25 @@ const QString Lines = QStringLiteral("2026-11-03 14:22:07|Login|Player \"Ann\" l
 struct Window {
     LoadedEvents loaded;
     TMainForm form{loaded};
+    TFilterForm filters{&form};
+
+    Window() { form.FilterForm = &filters; }
+
+    // "Set Filters" with include strings, answered with "Ok".
+    void filterBy(const QStringList& include) {
+        whenModal<TFilterForm>([&](TFilterForm* dialog) {
+            dialog->IncludeStrings->setPlainText(include.join('\n'));
+            dialog->OkBtn->click();
+        });
+        form.SetFiltersBtn->click();
+        waitForWork(form);
+    }
 
     void load(const QString& text, int files) {
         loaded.LoadedLines = LineList::fromText(text);
         loaded.LoadedFileCount = files;
-        form.showLoadedEvents();
+        form.showLoadedEvents(loaded);
+        waitForWork(form);
     }
     QStringList status() const {
         QStringList texts;
@@ -92,6 +111,8 @@ private slots:
     void removeFiltersBeforeAnyLoad();
     void exportThroughTheDialog();
     void failedExportIsShownAndChangesNothing();
+    void cancelledExportLeavesTheOldFile();
+    void rebuildOutOfMemoryChangesNothing();
     void guardShowsEveryKindOfError_data();
     void guardShowsEveryKindOfError();
     void copyGivesTheSelectedRowAsAnEventLine_data();
@@ -195,21 +216,19 @@ void MainFormTest::statusFollowsRebuildsAndSelection() {
     QCOMPARE(w.status()[1], "Line:  2 of 3");
     QCOMPARE(w.form.EView->accessibleDescription(), "short");
 
-    // A later failed load counted files: the next update shows its count.
+    // A later failed load counted files of its own: the status still counts
+    // the files whose lines are shown.
     w.loaded.LoadedFileCount = 7;
     QTest::keyClick(w.form.EView, Qt::Key_Home);
-    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 3", "Unfiltered"}));
+    QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  1 of 3", "Unfiltered"}));
 
-    FilterSettings settings;
-    settings.IncludeList = QStringList{"logged"};
-    ApplyFilters(w.form.table(), settings);
-    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 1", "Filtered"}));
-    settings.IncludeList = QStringList{"nowhere"};
-    ApplyFilters(w.form.table(), settings);
-    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  0 of 0", "Filtered"}));
+    w.filterBy({"logged"});
+    QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  1 of 1", "Filtered"}));
+    w.filterBy({"nowhere"});
+    QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  0 of 0", "Filtered"}));
 
     w.form.RemoveFiltersBtn->click();
-    QCOMPARE(w.status(), QStringList({"Files:  7", "Line:  1 of 3", "Unfiltered"}));
+    QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  1 of 3", "Unfiltered"}));
 }
 
 void MainFormTest::removeFiltersBeforeAnyLoad() {
@@ -233,6 +252,7 @@ void MainFormTest::exportThroughTheDialog() {
         saveAs(dialog, dir.filePath("events"));
     });
     w.form.ExportBtn->click();
+    waitForWork(w.form);
     QCOMPARE(filters, QStringList({"Text files (*.txt)", "All files (*.*)"}));
     const QString file = dir.filePath("events.txt");
     QCOMPARE(contentOf(file), QByteArray("2026-11-03 14:22:07|Login|Player \"Ann\" logged in\r\n"
@@ -250,9 +270,7 @@ void MainFormTest::exportThroughTheDialog() {
     QVERIFY(contentOf(file).startsWith("2026-11-03 14:22:07|Login"));
 
     // Replacing it asks first; the filtered rows replace the old content.
-    FilterSettings settings;
-    settings.IncludeList = QStringList{"a|b"};
-    ApplyFilters(w.form.table(), settings);
+    w.filterBy({"a|b"});
     bool asked = false;
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
         whenModal<QMessageBox>([&](QMessageBox* prompt) {
@@ -262,6 +280,7 @@ void MainFormTest::exportThroughTheDialog() {
         saveAs(dialog, file);
     });
     w.form.ExportBtn->click();
+    waitForWork(w.form);
     QVERIFY(asked);
     QCOMPARE(contentOf(file), QByteArray("2026-11-03 14:22:09|Table|a|b\r\n"));
 }
@@ -281,6 +300,7 @@ void MainFormTest::failedExportIsShownAndChangesNothing() {
     // The error box follows once the file dialog is gone.
     std::shared_ptr<Box> box = answerErrorBox();
     w.form.ExportBtn->click();
+    waitForWork(w.form);
 
     QCOMPARE(box->title, "tallyglass");
     QVERIFY2(box->text.startsWith("Cannot create file \"" + target + "\". "), qPrintable(box->text));
@@ -289,6 +309,68 @@ void MainFormTest::failedExportIsShownAndChangesNothing() {
     QCOMPARE(w.form.EView->selectedRow(), 1);
     QCOMPARE(w.status(), status);
     QVERIFY(!QFile::exists(target));
+}
+
+void MainFormTest::cancelledExportLeavesTheOldFile() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("events.txt");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old export\r\n");
+    }
+    Window w;
+    // Enough rows that the writer is still at work when the cancel comes.
+    QString text;
+    for (int i = 0; i < 400000; ++i)
+        text += QStringLiteral("2026-11-03 14:22:07|Login|Player %1 logged in\r\n").arg(i);
+    w.load(text, 1);
+    w.form.exportTo(file);
+    QVERIFY(w.form.isWorking());
+    QElapsedTimer clock;
+    clock.start();
+    w.form.cancelWork();
+    QVERIFY(!w.form.isWorking());
+    QVERIFY2(clock.elapsed() < 500, "the cancel waits for nothing");
+    QCOMPARE(w.form.EView->rowCount(), 400000);
+    // The abandoned writer leaves nothing behind: no file, no result.
+    QTRY_COMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"events.txt"});
+    QCOMPARE(contentOf(file), QByteArray("old export\r\n"));
+}
+
+void MainFormTest::rebuildOutOfMemoryChangesNothing() {
+#if !defined(Q_OS_LINUX) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("needs an address-space limit, under which AddressSanitizer cannot run");
+#else
+    Window w;
+    w.showExposed();
+    w.load(Lines, 2);
+    QTest::keyClick(w.form.EView, Qt::Key_Down);
+    const QStringList status = w.status();
+
+    // Lines that alternate between two chunks: a run each, so copying the
+    // list for the rebuild takes far more than the limit leaves.
+    const LineList a = LineList::fromText(u"2026-11-03 14:22:07|Login|a\r\n");
+    const LineList b = LineList::fromText(u"2026-11-03 14:22:08|Login|b\r\n");
+    LoadedEvents big;
+    for (int i = 0; i < 2000000; ++i)
+        big.LoadedLines.append(i % 2 ? a : b);
+    big.LoadedFileCount = 9;
+    {
+        AddressSpaceLimit limit(std::size_t(16) << 20);
+        if (!limit.isEnforced())
+            QSKIP("the address-space limit is not enforced here");
+        std::shared_ptr<Box> box = answerErrorBox();
+        runGuarded(&w.form, [&] { w.form.showLoadedEvents(big); });
+        limit.lift();
+        QCOMPARE(box->text, "Out of memory");
+    }
+    QCOMPARE(w.form.table().EventLines.count(), 3);
+    QCOMPARE(w.form.EView->rowCount(), 3);
+    QCOMPARE(w.form.EView->selectedRow(), 1);
+    QCOMPARE(w.status(), status);
+    QCOMPARE(w.form.table().row(2).Description, "a|b");
+#endif
 }
 
 void MainFormTest::guardShowsEveryKindOfError_data() {

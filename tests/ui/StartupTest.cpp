@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/WaitForWork.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,7 @@ void StartupTest::pathsOpenInListOrder() {
     // Files of a folder and a file named alone, sorted as the list sorts,
     // letter case ignored.
     program.openPaths({logs.filePath("month"), logs.filePath("other/EventLog2026-10-31.txt")});
+    waitForWork(program.mainForm());
     const EventTable& table = program.mainForm().table();
     QCOMPARE(table.EventLines.toStringList(),
              QStringList({"2026-10-31 23:59:59|Table|z", "2026-11-01 00:00:01|Login|a",
@@ -89,7 +91,11 @@ void StartupTest::failuresAreShownAndLeaveTheWindowEmpty() {
     QFETCH(QStringList, paths);
     QFETCH(QString, error);
     Startup program;
-    QCOMPARE(errorOf([&] { program.openPaths(paths); }), error);
+    QCOMPARE(errorOf([&] {
+                 program.openPaths(paths);
+                 waitForWork(program.mainForm());
+             }),
+             error);
     QCOMPARE(program.mainForm().table().EventLines.count(), 0);
     QCOMPARE(program.mainForm().EView->rowCount(), 0);
 }

@@ -1,7 +1,12 @@
-#include "sources/LoadProgress.h"
+#include "platform/WorkProgress.h"
 
-LoadProgress& LoadProgress::none() {
-    class Unwatched : public LoadProgress {
+void WorkProgress::checkCancelled() const {
+    if (cancelled())
+        throw WorkCancelled();
+}
+
+WorkProgress& WorkProgress::none() {
+    class Unwatched : public WorkProgress {
     public:
         void reading(const QString&, int, int) override {}
         void addBytes(qint64) override {}
