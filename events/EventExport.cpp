@@ -15,10 +15,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define TALLYGLASS_EXPORT_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace {
 
@@ -171,7 +168,7 @@ private:
             char* d = out.reserve(k);
             const char16_t* q = p + done;
             for (std::size_t i = 0; i < k;) {
-#ifdef TALLYGLASS_EXPORT_SSE2
+#ifdef TALLYGLASS_SSE2
                 // Eight ASCII units at a time are narrowed as they are.
                 if (i + 8 <= k) {
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));

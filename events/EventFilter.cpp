@@ -145,7 +145,7 @@ private:
 template <class Char>
 EventSplit splitLine(const Char* s, std::size_t n, [[maybe_unused]] const Char* end) {
     const std::span<const Char> line(s, n);
-#ifdef TALLYGLASS_SCAN_SSE2
+#ifdef TALLYGLASS_SSE2
     const std::size_t rest = std::min<std::size_t>(n, TimeLength + 1);
     if (std::size_t(end - (s + rest)) * sizeof(Char) >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + rest));

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace {
 
@@ -19,7 +17,7 @@ bool isBreakOrNul(char16_t c) {
 // into *orAll, so the caller learns whether any byte had its high bit set.
 std::size_t findBreakOrNul(const std::uint8_t* p, std::size_t n, std::uint8_t* orAll) {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#ifdef TALLYGLASS_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();

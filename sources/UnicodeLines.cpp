@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define TALLYGLASS_LINES_SSE2 1
-#endif
+#include "platform/Simd.h"
 
 namespace {
 
@@ -19,7 +16,7 @@ constexpr std::size_t TurnBlockUnits = std::size_t(32) << 10;
 
 void swapByteOrder(char16_t* units, std::size_t n) {
     std::size_t i = 0;
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     for (; i + 8 <= n; i += 8) {
         auto* p = reinterpret_cast<__m128i*>(units + i);
         const __m128i v = _mm_loadu_si128(p);
@@ -30,7 +27,7 @@ void swapByteOrder(char16_t* units, std::size_t n) {
         units[i] = char16_t((units[i] >> 8) | (units[i] << 8));
 }
 
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
 // Per 16 bytes: where CR or LF stand, and where a byte that is not plain
 // ASCII (NUL or one with its high bit set) stands; one bit per byte.
 struct Marks {
@@ -76,7 +73,7 @@ struct LineScan {
 template <class Char> LineScan scanLine(const Char* p, std::size_t n) {
     std::size_t i = 0;
     std::size_t firstOdd = std::size_t(-1);
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     constexpr std::size_t Step = 16 / sizeof(Char);
     for (; i + Step <= n; i += Step) {
         const Marks m = marksOf(p + i);
@@ -97,7 +94,7 @@ template <class Char> LineScan scanLine(const Char* p, std::size_t n) {
 // How many units at the start of p[0, n) are ASCII other than NUL.
 template <class Char> std::size_t plainRun(const Char* p, std::size_t n) {
     std::size_t i = 0;
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     constexpr std::size_t Step = 16 / sizeof(Char);
     for (; i + Step <= n; i += Step)
         if (const unsigned odd = marksOf(p + i).odd)
@@ -117,7 +114,7 @@ inline void copyAscii(std::uint8_t* out, const std::uint8_t* in, std::size_t n) 
 
 inline void copyAscii(std::uint8_t* out, const char16_t* in, std::size_t n) {
     std::size_t i = 0;
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
