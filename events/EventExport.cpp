@@ -338,7 +338,7 @@ bool writeRows(const EventTable& table, const QString& fileName, const Encoding&
     static constexpr char Bar = '|';
     static constexpr char LineEnd[] = "\r\n";
     const bool complete = forEachRowLine(table, [&](LineText line) {
-        const EventSplit s = splitEventLine(line);
+        const EventSplit s = locateEventFields(line);
         const bool barFound = s.descriptionStart > s.typeStart;
         const qsizetype end = s.descriptionStart + s.descriptionLength;
         // Most lines already read Time "|" Type "|" Description.

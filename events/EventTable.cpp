@@ -6,7 +6,7 @@ int EventColumn::count() const {
 
 QString EventColumn::operator[](int row) const {
     const LineText line = table_.rowLine(row);
-    const EventSplit s = splitEventLine(line);
+    const EventSplit s = locateEventFields(line);
     switch (field_) {
     case EventField::Time:
         return line.mid(0, s.timeLength).toString();
