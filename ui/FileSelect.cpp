@@ -487,9 +487,9 @@ void TFileSelectForm::showError(const QString& message) {
 }
 
 QString TFileSelectForm::readTrustedCertificates() {
-    return onUi([] { return ReadTrustedCertificates(); });
+    return onUi([] { return loadTrustedCertificates(); });
 }
 
 void TFileSelectForm::writeTrustedCertificates(const QString& text) {
-    onUi([&] { WriteTrustedCertificates(text); });
+    onUi([&] { storeTrustedCertificates(text); });
 }
