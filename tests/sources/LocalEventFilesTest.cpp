@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_LINUX
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/TextLines.h"
 #endif
 
 #include <algorithm>
@@ -62,14 +63,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-LineList decodeLines(const QByteArray& bytes) {
-    BigBuffer buffer(std::size_t(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
-    return decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
-}
-
 QStringList decode(const QByteArray& bytes) {
-    return decodeLines(bytes).toStringList();
+    return stringsOf(fileLines(bytes));
 }
 
 // How each line is held: A bytes read through the ANSI code page, L bytes
@@ -81,16 +76,6 @@ QString storageOf(const LineList& lines) {
         forms += !line.isBytes() ? 'W' : line.byteTable() ? 'A' : 'L';
     }
     return forms;
-}
-
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QByteArray bytes;
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
-                           : QByteArray{&lo, 1} + QByteArray{&hi, 1};
-    }
-    return bytes;
 }
 
 struct Fixture {
@@ -149,21 +134,21 @@ void LocalEventFilesTest::decodesBytes_data() {
     QTest::newRow("UTF-8 mark twice keeps the second as text")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
         << QStringList{QChar(0xFEFF) + QStringLiteral("x")};
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16(mixed, false)
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16Bytes(mixed)
                                << QStringList{QString::fromUtf8("a\u20ac"),
                                               QString::fromUtf8("b\u00fc")};
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16(mixed, true)
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16Bytes(mixed, true)
                                << QStringList{QString::fromUtf8("a\u20ac"),
                                               QString::fromUtf8("b\u00fc")};
     QTest::newRow("UTF-16 odd last byte ignored")
-        << QByteArray("\xFF\xFE") + utf16("ab", false) + "c" << QStringList{"ab"};
-    QTest::newRow("UTF-16 Latin-1 text") << QByteArray("\xFF\xFE") + utf16("x\r\n\u00e9", false)
+        << QByteArray("\xFF\xFE") + utf16Bytes("ab") + "c" << QStringList{"ab"};
+    QTest::newRow("UTF-16 Latin-1 text") << QByteArray("\xFF\xFE") + utf16Bytes("x\r\n\u00e9")
                                          << QStringList{"x", QString::fromUtf8("\u00e9")};
     QTest::newRow("NUL bytes dropped, the rest of the day kept")
         << QByteArray("before\r\nha", 10) + QByteArray(300, '\0') + QByteArray("lf\r\nafter\r\n")
         << QStringList{"before", "half", "after"};
     QTest::newRow("UTF-16 without mark reads as ANSI without its zero bytes")
-        << utf16("ab\r\ncd", false) << QStringList{"ab", "cd"};
+        << utf16Bytes("ab\r\ncd") << QStringList{"ab", "cd"};
     QTest::newRow("two breaks at the end add one empty line")
         << QByteArray("x\r\n\r\n") << QStringList{"x", ""};
     QTest::newRow("LF CR is two breaks") << QByteArray("x\n\ry") << QStringList{"x", "", "y"};
@@ -205,22 +190,22 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
     QTest::newRow("UTF-8, NUL ends a sequence and is dropped")
         << bom + QByteArray("a\xE2\0\x82\xAC\r\n\0\xE2\x82\xAC", 11)
         << QString::fromUtf8("a\uFFFD\uFFFD\uFFFD\n\u20ac") << "WA";
-    QTest::newRow("UTF-16 LE in the code page") << utf16(QChar(0xFEFF) + euro + "\r\nplain", false)
+    QTest::newRow("UTF-16 LE in the code page") << utf16Bytes(QChar(0xFEFF) + euro + "\r\nplain")
                                                 << euro + "\nplain" << "AA";
     QTest::newRow("UTF-16 BE, a line in another script widens alone")
-        << utf16(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
+        << utf16Bytes(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
     // Big-endian units are turned a block at a time: a break across two
     // blocks, and lines longer than a block.
     const QString blockEdge = QString(32767, 'a') + "\r\nb";
     QTest::newRow("UTF-16 BE, CR LF across two blocks")
-        << utf16(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb" << "LL";
+        << utf16Bytes(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb" << "LL";
     const QString longLines = QString(40000, 'x') + QString::fromUtf8("\r\n\u00e9") +
                               QString(70000, 'y') + QString::fromUtf8("\n\u738bz");
     QTest::newRow("UTF-16 BE, lines longer than a block")
-        << utf16(QChar(0xFEFF) + longLines, true) << QString(longLines).replace("\r\n", "\n")
+        << utf16Bytes(QChar(0xFEFF) + longLines, true) << QString(longLines).replace("\r\n", "\n")
         << "LLW";
     QTest::newRow("UTF-16, a lone surrogate widens its line")
-        << utf16(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz", false)
+        << utf16Bytes(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz")
         << "x\n" + QString(QChar(0xD800)) + "y\nz" << "LWL";
 }
 
@@ -228,8 +213,8 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(QString, storage);
-    const LineList lines = decodeLines(bytes);
-    QCOMPARE(lines.toStringList(), text.split('\n'));
+    const LineList lines = fileLines(bytes);
+    QCOMPARE(stringsOf(lines), text.split('\n'));
     QCOMPARE(storageOf(lines), storage);
 }
 
@@ -330,7 +315,7 @@ void LocalEventFilesTest::loadsSelectedFilesInListOrder() {
     f.page.select({"EventLog2026-11-03.txt", "EventLog2026-11-02.txt", "EventLog2026-11-01.txt"});
 
     QVERIFY(f.files.LoadLocalFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
     QCOMPARE(f.loaded.LoadedFileCount, 3);
     QVERIFY(f.page.errors.isEmpty());
 
@@ -390,7 +375,7 @@ void LocalEventFilesTest::stopsAtFileThatCannotBeOpened() {
         QVERIFY2(e.text().startsWith("Cannot open file \"" + bad + "\". "), qPrintable(e.text()));
         QVERIFY(e.text().size() > ("Cannot open file \"" + bad + "\". ").size());
     }
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), QStringList{"first"});
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), QStringList{"first"});
     QCOMPARE(f.loaded.LoadedFileCount, 1);
 }
 
@@ -435,7 +420,7 @@ void LocalEventFilesTest::readsManyFilesInOrder() {
     f.page.select(f.page.names);
     QVERIFY(f.files.LoadLocalFiles());
     QCOMPARE(f.loaded.LoadedFileCount, 12);
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), expected);
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), expected);
 }
 
 void LocalEventFilesTest::cancelKeepsTheFilesReadBefore() {
@@ -462,7 +447,7 @@ void LocalEventFilesTest::cancelKeepsTheFilesReadBefore() {
     QVERIFY_THROWS_EXCEPTION(LoadCancelled, f.files.LoadLocalFiles(progress));
     // Files started before the cancel are read to the end and kept, in
     // order; a reader that took the next file at that moment may finish it.
-    const QStringList lines = f.loaded.LoadedLines.toStringList();
+    const QStringList lines = stringsOf(f.loaded.LoadedLines);
     QCOMPARE(f.loaded.LoadedFileCount, lines.size());
     QVERIFY(lines.size() >= 2 && lines.size() < 5);
     for (int i = 0; i < lines.size(); ++i)
@@ -500,7 +485,7 @@ void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
 
     QCOMPARE(error, tooLargeForMemoryText(2, 3, 12));
     QCOMPARE(f.loaded.LoadedFileCount, 2);
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), (QStringList{"a1", "a2", "b1"}));
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), (QStringList{"a1", "a2", "b1"}));
 #endif
 }
 

@@ -1,6 +1,7 @@
 #include "RemoteServer.h"
 
 #include "sources/RemoteEventFiles.h"
+#include "tests/support/TextLines.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -119,8 +120,8 @@ struct Fixture {
     QList<QByteArray> requests() const { return recordedRequests(path("requests.bin")); }
 };
 
-QStringList linesOf(const QByteArray& text) {
-    return LineList::fromText(QString::fromUtf8(text)).toStringList();
+QStringList dayLines(const QByteArray& text) {
+    return stringsOf(linesOf(QString::fromUtf8(text)));
 }
 
 } // namespace
@@ -208,7 +209,7 @@ void RemoteEventFilesTest::blankFieldSendsNothing() {
     QCOMPARE(f.page.events, (QStringList{"status:", "error:No API Password specified"}));
 
     f.page.setFiles({"EventLog2024-03-01.txt"}, true);
-    f.loaded.LoadedLines = LineList::fromText(u"old");
+    f.loaded.LoadedLines = linesOf(u"old");
     f.loaded.LoadedFileCount = 7;
     QVERIFY(!f.remote.LoadRemoteFiles());
     QVERIFY(f.loaded.LoadedLines.isEmpty());
@@ -309,7 +310,7 @@ void RemoteEventFilesTest::fetchesSelectedDays() {
     f.page.events.clear();
 
     QVERIFY(f.remote.LoadRemoteFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1 + Day3));
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), dayLines(Day1 + Day3));
     QCOMPARE(f.loaded.LoadedFileCount, 2);
     // The status keeps the last day's text; the dialog closes.
     QCOMPARE(f.page.events,
@@ -360,7 +361,7 @@ void RemoteEventFilesTest::takesEachDayAnswer() {
     QVERIFY(f.start(arguments, &answer));
     f.page.setFiles({"EventLog2024-03-01.txt"}, true);
     QCOMPARE(f.remote.LoadRemoteFiles(), error.isEmpty());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), lines);
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), lines);
     QCOMPARE(f.loaded.LoadedFileCount, error.isEmpty() ? 1 : 0);
     QCOMPARE(f.page.errors(), error.isEmpty() ? QStringList() : QStringList{error});
 }
@@ -411,7 +412,7 @@ void RemoteEventFilesTest::stopsAtFailingDay() {
     f.page.setFiles({"EventLog2024-03-01.txt", "EventLog2024-03-02.txt", "EventLog2024-03-03.txt"},
                     true);
     QVERIFY(!f.remote.LoadRemoteFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), dayLines(Day1));
     QCOMPARE(f.loaded.LoadedFileCount, 1);
     QCOMPARE(f.page.events.mid(f.page.events.size() - 3),
              (QStringList{"normal", "count", "error:" + error.arg(f.server.port())}));
@@ -421,7 +422,7 @@ void RemoteEventFilesTest::stopsAtFailingDay() {
 void RemoteEventFilesTest::refusesEmptySelection() {
     Fixture f;
     f.page.setFiles({"EventLog2024-03-01.txt"}, false);
-    f.loaded.LoadedLines = LineList::fromText(u"old");
+    f.loaded.LoadedLines = linesOf(u"old");
     f.loaded.LoadedFileCount = 4;
     QVERIFY(!f.remote.LoadRemoteFiles());
     QVERIFY(f.loaded.LoadedLines.isEmpty());
@@ -437,7 +438,7 @@ void RemoteEventFilesTest::refusesAnAnswerTooLarge() {
     RemoteEventFiles remote(f.page, f.loaded, f.trust, options);
     f.page.setFiles({"EventLog2024-03-01.txt", "EventLog2024-03-03.txt"}, true);
     QVERIFY(!remote.LoadRemoteFiles());
-    QCOMPARE(f.loaded.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(f.loaded.LoadedLines), dayLines(Day1));
     QCOMPARE(f.loaded.LoadedFileCount, 1);
     QCOMPARE(f.page.errors(), QStringList{"The answer for 2024-03-03 is too large: more than 80 bytes."});
 }

@@ -6,6 +6,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "tests/sources/RemoteServer.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "ui/FileSelect.h"
 
 #include <QCheckBox>
@@ -34,8 +35,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QStringList linesOf(const QByteArray& text) {
-    return LineList::fromText(QString::fromUtf8(text)).toStringList();
+QStringList dayLines(const QByteArray& text) {
+    return stringsOf(linesOf(QString::fromUtf8(text)));
 }
 
 QStringList entries(const QListWidget* list) {
@@ -209,7 +210,7 @@ void FileSelectTest::buttonsStayCentred() {
 void FileSelectTest::okWithNothingSelected() {
     Dialog d;
     pickFolder(&d.form, logFolder("days"));
-    d.loaded.LoadedLines = LineList::fromText(u"old");
+    d.loaded.LoadedLines = linesOf(u"old");
     d.loaded.LoadedFileCount = 4;
     std::shared_ptr<QString> box = answerBox();
     d.form.OKBtn->click();
@@ -228,7 +229,7 @@ void FileSelectTest::doubleClickLoadsThatEntry() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third);
     QTRY_VERIFY(!d.form.isVisible());
     QCOMPARE(d.form.result(), int(QDialog::Accepted));
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day3));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day3));
     QCOMPARE(d.loaded.LoadedFileCount, 1);
 }
 
@@ -242,7 +243,7 @@ void FileSelectTest::localLoadFailingOnItsSecondFile() {
                              "\". "),
              qPrintable(*box));
     QVERIFY(d.form.isVisible());
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day1));
     QCOMPARE(d.loaded.LoadedFileCount, 1);
 }
 
@@ -307,7 +308,7 @@ void FileSelectTest::remoteListAndFetch() {
     d.form.RemoteFileList->item(2)->setSelected(true);
     d.form.OKBtn->click();
     QCOMPARE(d.form.result(), int(QDialog::Accepted));
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1) + linesOf(Day3));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day1) + dayLines(Day3));
     QCOMPARE(d.loaded.LoadedFileCount, 2);
 }
 
@@ -344,7 +345,7 @@ void FileSelectTest::cancelDuringASlowFetch() {
     // came before.
     QVERIFY(d.form.isVisible());
     QCOMPARE(d.form.result(), 0);
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day1));
     QCOMPARE(d.loaded.LoadedFileCount, 1);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
@@ -425,7 +426,7 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
     main.SelectFilesBtn->click();
     QCOMPARE(main.table().FilterActive, true);
     QCOMPARE(main.EView->rowCount(), 1);
-    QCOMPARE(main.table().TimeColumn[0], "2024-03-03 12:00:01");
+    QCOMPARE(main.table().row(0).Time, "2024-03-03 12:00:01");
 }
 
 QTEST_MAIN(FileSelectTest)

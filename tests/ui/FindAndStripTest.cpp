@@ -7,6 +7,7 @@
 #include "events/EventFilter.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
 #include "ui/LatestWork.h"
@@ -45,7 +46,7 @@ struct Window {
     Window() { form.FilterForm = &filters; }
 
     void load(const QStringList& lines) {
-        loaded.LoadedLines = LineList::fromText(lines.join("\r\n") + "\r\n");
+        loaded.LoadedLines = linesOf(lines.join("\r\n") + "\r\n");
         loaded.LoadedFileCount = 1;
         form.showLoadedEvents();
     }
@@ -361,7 +362,7 @@ void FindAndStripTest::clickOnABarSelectsItsFirstRow() {
 
     for (const int bucket : {150, 2, 179}) {
         const int row = buckets.firstRows[std::size_t(bucket)];
-        QCOMPARE(w.form.table().TimeColumn[row].left(16), minuteText(buckets.startMinute(bucket)));
+        QCOMPARE(w.form.table().row(row).Time.left(16), minuteText(buckets.startMinute(bucket)));
         QTest::mouseClick(w.strip(), Qt::LeftButton, {}, w.strip()->barColumns(bucket).center());
         QCOMPARE(w.form.EView->selectedRow(), row);
         const int top = w.form.EView->topRow();
@@ -410,7 +411,7 @@ void FindAndStripTest::dragOffersTheFiltersTimeRange() {
     QCOMPARE(settings.EndTime, "2026-11-03 10:10:59");
     QCOMPARE(w.status(2), "Filtered");
     QCOMPARE(w.form.EView->rowCount(), 2); // rows 2 and 3
-    QCOMPARE(w.form.table().TimeColumn[1], "2026-11-03 10:02:30");
+    QCOMPARE(w.form.table().row(1).Time, "2026-11-03 10:02:30");
     // The dialog shows the range, as it would after its own "Ok".
     whenModal<TFilterForm>([&](TFilterForm* dialog) {
         QCOMPARE(dialog->StartTimeEdit->text(), "2026-11-03 10:01:00");

@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Main.h"
 
@@ -32,7 +33,7 @@ struct Window {
     TMainForm form{loaded};
 
     void load(const QString& text, int files) {
-        loaded.LoadedLines = LineList::fromText(text);
+        loaded.LoadedLines = linesOf(text);
         loaded.LoadedFileCount = files;
         form.showLoadedEvents();
     }
