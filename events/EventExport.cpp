@@ -17,10 +17,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define TALLYGLASS_EXPORT_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace {
 
@@ -178,7 +175,7 @@ private:
             char* d = out.reserve(k);
             const char16_t* q = p + done;
             for (std::size_t i = 0; i < k;) {
-#ifdef TALLYGLASS_EXPORT_SSE2
+#ifdef TALLYGLASS_SSE2
                 // Eight ASCII units at a time are narrowed as they are.
                 if (i + 8 <= k) {
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
@@ -355,7 +352,7 @@ bool writeRows(const LineList& lines, const RowMap& rows, const QString& fileNam
     static constexpr char LineEnd[] = "\r\n";
     const QString name = QFileInfo(fileName).fileName();
     const bool complete = forEachRowLine(lines, rows, name, progress, [&](LineText line) {
-        const EventSplit s = splitEventLine(line);
+        const EventSplit s = locateEventFields(line);
         const bool barFound = s.descriptionStart > s.typeStart;
         const qsizetype end = s.descriptionStart + s.descriptionLength;
         // Most lines already read Time "|" Type "|" Description.

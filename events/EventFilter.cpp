@@ -140,12 +140,12 @@ private:
     std::vector<std::pair<Char, Positions>> high_;
 };
 
-// splitEventLine, with the first 16 bytes after the Time searched for the
+// locateEventFields, with the first 16 bytes after the Time searched for the
 // "|" at once: most Types are shorter. end is where the chunk's text ends.
 template <class Char>
 EventSplit splitLine(const Char* s, std::size_t n, [[maybe_unused]] const Char* end) {
     const std::span<const Char> line(s, n);
-#ifdef TALLYGLASS_SCAN_SSE2
+#ifdef TALLYGLASS_SSE2
     const std::size_t rest = std::min<std::size_t>(n, TimeLength + 1);
     if (std::size_t(end - (s + rest)) * sizeof(Char) >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + rest));
@@ -166,7 +166,7 @@ EventSplit splitLine(const Char* s, std::size_t n, [[maybe_unused]] const Char* 
         }
     }
 #endif
-    return splitEventLine(line);
+    return locateEventFields(line);
 }
 
 // Types seen lately and whether they passed: a log has few distinct Types,
@@ -293,7 +293,7 @@ template <class Code> struct Query {
                    1;
             const std::size_t start = offsets[line];
             const EventSplit s =
-                splitEventLine(std::span<const Char>(text + start, offsets[line + 1] - start));
+                locateEventFields(std::span<const Char>(text + start, offsets[line + 1] - start));
             const std::size_t descriptionStart = start + std::size_t(s.descriptionStart);
             if (p < descriptionStart) {
                 pos = descriptionStart;

@@ -1,7 +1,7 @@
 #include "events/EventLine.h"
 
 EventRow SplitEventLine(LineText line) {
-    const EventSplit s = splitEventLine(line);
+    const EventSplit s = locateEventFields(line);
     return {line.mid(0, s.timeLength).toString(), line.mid(s.typeStart, s.typeLength).toString(),
             line.mid(s.descriptionStart, s.descriptionLength).toString()};
 }

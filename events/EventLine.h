@@ -41,7 +41,7 @@ template <class Char> qsizetype indexOfBar(std::span<const Char> s, qsizetype fr
 // Time is the first 19 code units; the 20th is dropped whatever it is; Type
 // runs to the first "|" after it and Description follows that "|" (or, with no
 // "|", is the whole rest), cut to 9999 code units.
-template <class Char> EventSplit splitEventLine(std::span<const Char> s) {
+template <class Char> EventSplit locateEventFields(std::span<const Char> s) {
     const qsizetype n = qsizetype(s.size());
     EventSplit split;
     split.timeLength = std::min(n, TimeLength);
@@ -54,8 +54,8 @@ template <class Char> EventSplit splitEventLine(std::span<const Char> s) {
     return split;
 }
 
-inline EventSplit splitEventLine(LineText line) {
-    return line.visit([](auto s) { return splitEventLine(s); });
+inline EventSplit locateEventFields(LineText line) {
+    return line.visit([](auto s) { return locateEventFields(s); });
 }
 
 EventRow SplitEventLine(LineText line);

@@ -1,23 +1,5 @@
 #include "events/EventTable.h"
 
-int EventColumn::count() const {
-    return table_.rowCount();
-}
-
-QString EventColumn::operator[](int row) const {
-    const LineText line = table_.rowLine(row);
-    const EventSplit s = splitEventLine(line);
-    switch (field_) {
-    case EventField::Time:
-        return line.mid(0, s.timeLength).toString();
-    case EventField::Type:
-        return line.mid(s.typeStart, s.typeLength).toString();
-    case EventField::Description:
-        return line.mid(s.descriptionStart, s.descriptionLength).toString();
-    }
-    return {};
-}
-
 void EventTable::HandOver(LineList LoadedLines) {
     // Every loader cuts its lines at CR and LF and drops NULs, so joining them
     // with CR LF and cutting the text again would give back the same lines:

@@ -5,23 +5,7 @@
 #include "events/LineList.h"
 #include "events/RowMap.h"
 
-class EventTable;
-
 enum class EventField { Time, Type, Description };
-
-// One column of the rows shown, computed from the row's line on demand.
-class EventColumn {
-public:
-    EventColumn(const EventTable& table, EventField field)
-        : table_(table)
-        , field_(field) {}
-    int count() const;
-    QString operator[](int row) const;
-
-private:
-    const EventTable& table_;
-    EventField field_;
-};
 
 // The raw lines of the current load and the rows shown of them. A row is the
 // index of its line; Time, Type and Description are split from the line when
@@ -34,9 +18,6 @@ public:
     EventTable& operator=(const EventTable&) = delete;
 
     LineList EventLines;
-    const EventColumn TimeColumn{*this, EventField::Time};
-    const EventColumn TypeColumn{*this, EventField::Type};
-    const EventColumn DescriptionColumn{*this, EventField::Description};
     bool FilterActive = false;
 
     // EventLines becomes an exact copy of LoadedLines, line for line, sharing

@@ -6,12 +6,6 @@
 #include <limits>
 #include <unordered_set>
 
-LineList LineList::fromText(QStringView text) {
-    LineList list;
-    list.appendChunk(LineCutter::cut(text));
-    return list;
-}
-
 const LineList::Segment& LineList::segmentOf(int i) const {
     Q_ASSERT(i >= 0 && i < count_);
     auto it = std::upper_bound(segments_.begin(), segments_.end(), i,
@@ -130,21 +124,4 @@ std::size_t LineList::bytesHeld() const {
         if (seen.insert(chunk.get()).second)
             bytes += chunk->bytesHeld();
     return bytes;
-}
-
-QString LineList::text() const {
-    QString result;
-    for (int i = 0; i < count_; ++i) {
-        result += at(i);
-        result += QLatin1String("\r\n");
-    }
-    return result;
-}
-
-QStringList LineList::toStringList() const {
-    QStringList result;
-    result.reserve(count_);
-    for (int i = 0; i < count_; ++i)
-        result.append(at(i));
-    return result;
 }

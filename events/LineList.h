@@ -24,14 +24,9 @@ public:
         int start = 0; // index in the list of the segment's first line
     };
 
-    // Cuts text into lines (at CR, LF or CR LF; NULs dropped).
-    static LineList fromText(QStringView text);
-
     int count() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
     LineText line(int i) const;
-    QString at(int i) const { return line(i).toString(); }
-    QString operator[](int i) const { return at(i); }
 
     void clear();
     void appendChunk(std::shared_ptr<const TextChunk> chunk);
@@ -44,10 +39,6 @@ public:
 
     const std::vector<Segment>& segments() const { return segments_; }
     std::size_t bytesHeld() const;
-
-    // Every line followed by CR LF.
-    QString text() const;
-    QStringList toStringList() const;
 
 private:
     const Segment& segmentOf(int i) const;

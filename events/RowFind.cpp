@@ -158,7 +158,7 @@ std::vector<FieldRun> findInFields(LineText line, const FindText& what) {
         return runs;
     const QString text = what.matchCase ? line.toString() : asciiLower(line.toString());
     const QString needle = what.matchCase ? what.text : asciiLower(what.text);
-    const EventSplit s = splitEventLine(line);
+    const EventSplit s = locateEventFields(line);
     const struct {
         EventField field;
         qsizetype start;

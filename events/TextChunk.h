@@ -5,14 +5,14 @@
 #include "platform/BigBuffer.h"
 #include "platform/ByteTable.h"
 
-#include <QStringView>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 // One block of decoded text: whole lines back to back without their line
 // breaks, plus the offset of every line. A chunk is written once by the line
-// cutter and shared read-only by every list that holds its lines.
+// cutter (sources/LineCutter.h) and shared read-only by every list that holds
+// its lines.
 class TextChunk {
 public:
     // Bytes: one byte per code unit, Latin-1 unless byteTable() says otherwise.
@@ -51,7 +51,6 @@ public:
                                                 const ByteTable* table);
 
 private:
-    friend class LineCutter;
     TextChunk() = default;
 
     BigBuffer text_;
@@ -59,31 +58,4 @@ private:
     LineMinutes minutes_;
     Width width_ = Width::Bytes;
     const ByteTable* table_ = nullptr;
-};
-
-// Cuts text into lines: a line ends at CR, at LF or at CR LF (one break); LF
-// followed by CR is two breaks; the break after the last line gives no further
-// empty line. NUL characters are dropped wherever they stand and cut nothing,
-// so no line ever holds CR, LF or NUL. Lines live in one shared chunk.
-class LineCutter {
-public:
-    // Largest text a chunk holds, in code units: line counts and offsets are 32-bit.
-    static constexpr std::size_t MaxCodeUnits = 0x7FFFFFFF;
-    // Throws PlatformError when a text of this many code units cannot be held.
-    static void checkSize(std::size_t units);
-
-    // Cuts the bytes of buffer from position start to size, in place. The
-    // bytes are in codePage, or Latin-1 when it is null; the chunk keeps the
-    // table only when some byte of it reads differently from Latin-1.
-    static std::shared_ptr<TextChunk> cutBytes(BigBuffer buffer, std::size_t start,
-                                               std::size_t size,
-                                               const ByteTable* codePage = nullptr);
-
-    // Cuts the UTF-16 code units of buffer from unit start to end, in place;
-    // stored as Latin-1 bytes when every code unit allows it.
-    static std::shared_ptr<TextChunk> cutUtf16(BigBuffer buffer, std::size_t start,
-                                               std::size_t end);
-
-    // Cuts a copy of text.
-    static std::shared_ptr<TextChunk> cut(QStringView text);
 };

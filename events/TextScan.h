@@ -15,10 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define TALLYGLASS_SCAN_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "platform/Simd.h"
 
 namespace textscan {
 
@@ -139,7 +136,7 @@ std::optional<Needle<typename Code::Char>> makeNeedle(const QString& entry, cons
     return needle;
 }
 
-#ifdef TALLYGLASS_SCAN_SSE2
+#ifdef TALLYGLASS_SSE2
 template <class Char> __m128i splat(Char c) {
     if constexpr (sizeof(Char) == 1)
         return _mm_set1_epi8(char(c));
@@ -172,7 +169,7 @@ std::size_t findNeedle(const Char* text, std::size_t from, std::size_t to,
     const std::size_t last = to - m;
     const Char a = needle.text[needle.rareA];
     std::size_t s = from;
-#ifdef TALLYGLASS_SCAN_SSE2
+#ifdef TALLYGLASS_SSE2
     constexpr std::size_t lanes = 16 / sizeof(Char);
     const Char b = needle.text[needle.rareB];
     const __m128i va = splat(a), vb = splat(b);

@@ -4,10 +4,10 @@ namespace {
 const QString Name = QStringLiteral("TrustedCertificates");
 }
 
-QString ReadTrustedCertificates(const SettingsStore& store) {
+QString loadTrustedCertificates(const SettingsStore& store) {
     return store.ReadString(SettingsStore::OVEvents, Name, QString());
 }
 
-void WriteTrustedCertificates(const QString& certificates, const SettingsStore& store) {
+void storeTrustedCertificates(const QString& certificates, const SettingsStore& store) {
     store.WriteString(SettingsStore::OVEvents, Name, certificates);
 }

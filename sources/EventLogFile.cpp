@@ -3,7 +3,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "sources/UnicodeLines.h"
+#include "sources/LineCutter.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +30,7 @@ LineList decodeAnsi(BigBuffer bytes, std::size_t size) {
         bytes = BigBuffer();
         return cutTextLines(std::move(text), narrowTable());
     }
-    LineList lines;
-    lines.appendChunk(LineCutter::cutBytes(std::move(bytes), 0, size, table));
-    return lines;
+    return cutCodePageLines(std::move(bytes), 0, size, table);
 }
 
 QString openErrorText(const QString& fileName, const QString& reason) {

@@ -1,7 +1,7 @@
 #include "sources/ResponseText.h"
 
 #include "platform/AnsiCodePage.h"
-#include "sources/UnicodeLines.h"
+#include "sources/LineCutter.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -126,12 +126,6 @@ std::optional<ByteTable> decodeByteTable(const QByteArray& charset) {
     return table;
 }
 
-LineList linesOf(std::shared_ptr<TextChunk> chunk) {
-    LineList lines;
-    lines.appendChunk(std::move(chunk));
-    return lines;
-}
-
 } // namespace
 
 QByteArray responseCharset(QByteArrayView contentType, QByteArrayView body) {
@@ -209,7 +203,7 @@ LineList responseLines(QByteArrayView contentType, BigBuffer body) {
         }
         table = nullptr; // an unknown charset reads byte for byte
     }
-    return linesOf(LineCutter::cutBytes(std::move(body), 0, size, *table));
+    return cutCodePageLines(std::move(body), 0, size, *table);
 }
 
 LineList responseLines(QByteArrayView contentType, QByteArrayView body) {

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define TALLYGLASS_UTF8_SSE2 1
-#endif
+#include "platform/Simd.h"
 
 std::size_t decodeUtf8Lenient(const std::uint8_t* in, std::size_t n, char16_t* out) {
     std::size_t r = 0;
     std::size_t w = 0;
     while (r < n) {
-#if TALLYGLASS_UTF8_SSE2
+#ifdef TALLYGLASS_SSE2
         // Most text is ASCII: widen sixteen bytes at a time while it lasts.
         while (r + 16 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));

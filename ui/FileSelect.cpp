@@ -126,8 +126,8 @@ void fillList(QListWidget* list, const QStringList& names) {
 // written from the thread of the request that needs them.
 class StoredCertificateTrust : public CertificateTrust {
 public:
-    QString readTrustedCertificates() override { return ReadTrustedCertificates(); }
-    void writeTrustedCertificates(const QString& text) override { WriteTrustedCertificates(text); }
+    QString readTrustedCertificates() override { return loadTrustedCertificates(); }
+    void writeTrustedCertificates(const QString& text) override { storeTrustedCertificates(text); }
 };
 
 } // namespace

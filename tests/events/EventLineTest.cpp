@@ -1,18 +1,40 @@
 #include "events/EventLine.h"
 #include "events/LineList.h"
+#include "platform/AnsiCodePage.h"
+#include "sources/ResponseText.h"
+#include "tests/support/TextLines.h"
 
 #include <QTest>
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 
 namespace {
 
-// One line stored both ways the table may hold it: in 8 bits when it allows
-// that, and in 16 bits when its chunk holds some non-Latin-1 text.
-QList<LineList> storedBothWays(const QString& line) {
-    const LineList wide = LineList::fromText(line + QStringLiteral("\n\u20AC"));
-    LineList first;
-    first.append(wide, 0, 1);
-    return {LineList::fromText(line + QStringLiteral("\n")), first};
+// One line as a load holds it (in 8 bits where the ANSI code page holds it)
+// and as its 16-bit code units; loaded holds the line and a break.
+std::array<LineText, 2> bothWidths(const LineList& loaded, const QString& line) {
+    return {loaded.line(0), LineText(reinterpret_cast<const char16_t*>(line.utf16()), line.size())};
+}
+
+// The text as each kind of source a load reads gives it, named; a source
+// that cannot hold the text is left out.
+QList<std::pair<const char*, LineList>> loadedEveryWay(const QString& text) {
+    QList<std::pair<const char*, LineList>> loaded{
+        {"UTF-16 LE file", linesOf(text)},
+        {"UTF-16 BE file", fileLines(QByteArray("\xFE\xFF") + utf16Bytes(text, true))},
+        {"answer decoded from UTF-16",
+         responseLines("text/plain; charset=utf-16le", utf16Bytes(text))}};
+    // A lone surrogate has no UTF-8.
+    if (QString::fromUtf8(text.toUtf8()) == text)
+        loaded.append({"UTF-8 file", fileLines(QByteArray("\xEF\xBB\xBF") + text.toUtf8())});
+    if (const std::optional<QByteArray> ansi = AnsiCodePage::encodeExactly(text))
+        loaded.append({"ANSI file", fileLines(*ansi)});
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        loaded.append({"answer in Latin-1",
+                       responseLines("text/plain; charset=ISO-8859-1", text.toLatin1())});
+    return loaded;
 }
 
 } // namespace
@@ -25,7 +47,6 @@ private slots:
     void cutsDescriptionAt9999();
     void cutsLines_data();
     void cutsLines();
-    void keepsStorageOfEachChunk();
     void appendsRunsOfLines();
 };
 
@@ -96,10 +117,11 @@ void EventLineTest::splitsFields() {
     const EventRow expected{time, type, description};
 
     QCOMPARE(SplitEventLine(QStringView(line)), expected);
-    for (const LineList& stored : storedBothWays(line)) {
-        QCOMPARE(stored.count(), 1);
-        QCOMPARE(stored.at(0), line);
-        QCOMPARE(SplitEventLine(stored.line(0)), expected);
+    const LineList loaded = linesOf(line + "\n");
+    QCOMPARE(loaded.count(), 1);
+    for (const LineText stored : bothWidths(loaded, line)) {
+        QCOMPARE(stored.toString(), line);
+        QCOMPARE(SplitEventLine(stored), expected);
     }
 }
 
@@ -108,10 +130,11 @@ void EventLineTest::cutsDescriptionAt9999() {
     for (const QString& description :
          {QString(9999, u'd'), QString(10000, u'd'), QString(20000, u'e') + u'|'}) {
         const QString line = head + description;
-        for (const LineList& stored : storedBothWays(line)) {
-            const EventRow row = SplitEventLine(stored.line(0));
+        const LineList loaded = linesOf(line + "\n");
+        for (const LineText stored : bothWidths(loaded, line)) {
+            const EventRow row = SplitEventLine(stored);
             QCOMPARE(row.Description, description.left(9999));
-            QCOMPARE(stored.line(0).size(), line.size()); // the line keeps its length
+            QCOMPARE(stored.size(), line.size()); // the line keeps its length
         }
     }
     // Without a bar the rest is the description, cut the same way.
@@ -139,62 +162,67 @@ void EventLineTest::cutsLines_data() {
     QTest::newRow("line of NULs still ends")
         << QString::fromUtf16(u"\0\0\r\nx", 5) << QStringList{"", "x"};
     QTest::newRow("non-Latin-1 text") << QString::fromUtf8("€\r\nü\n") << QStringList{"€", "ü"};
+    QTest::newRow("outside the code page")
+        << QString::fromUtf8("\u0416x\r\n\U0001F680\n\u00e9")
+        << QStringList{QString::fromUtf8("\u0416x"), QString::fromUtf8("\U0001F680"),
+                       QString::fromUtf8("\u00e9")};
+    QTest::newRow("lone surrogates kept")
+        << QString(QChar(0xD800)) + "a\r\n" + QChar(0xDC00)
+        << QStringList{QChar(0xD800) + QStringLiteral("a"), QString(QChar(0xDC00))};
     QTest::newRow("long runs without breaks") << QString(100, u'x') + "\r\n" + QString(33, u'y')
                                               << QStringList{QString(100, u'x'), QString(33, u'y')};
+    // Past the first sixteen units, where the scans go a block at a time.
+    const QString x20(20, u'x');
+    QTest::newRow("NULs and breaks deep in long lines")
+        << x20 + QChar(0) + x20 + "\r" + QString(17, QChar(0)) + "\n" + x20 + "\n\r" + x20
+        << QStringList{x20 + x20, x20, "", x20};
+    const QString e = QString::fromUtf8("\u00e9"), zhe = QString::fromUtf8("\u0416");
+    QTest::newRow("other characters deep in long lines")
+        << x20 + e + x20 + "\r\n" + x20 + zhe + x20 << QStringList{x20 + e + x20, x20 + zhe + x20};
 }
 
 void EventLineTest::cutsLines() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
 
-    QCOMPARE(LineList::fromText(text).toStringList(), lines);
-
-    // The in-place Latin-1 cut gives the same lines.
-    bool latin1 = true;
-    for (QChar c : text)
-        latin1 = latin1 && c.unicode() <= 0xFF;
-    if (latin1) {
-        const QByteArray bytes = text.toLatin1();
-        BigBuffer buffer(std::size_t(bytes.size()) + 2);
-        std::memcpy(buffer.data() + 2, bytes.constData(), std::size_t(bytes.size()));
-        LineList list;
-        list.appendChunk(LineCutter::cutBytes(std::move(buffer), 2, std::size_t(bytes.size()) + 2));
-        QCOMPARE(list.toStringList(), lines);
+    for (const auto& [source, loaded] : loadedEveryWay(text)) {
+        QVERIFY2(stringsOf(loaded) == lines, source);
+        // Bytes in, bytes held; decoded text takes 16 bits only for the
+        // lines the code page cannot hold.
+        const bool bytesIn = std::string_view(source) == "ANSI file" ||
+                             std::string_view(source) == "answer in Latin-1";
+        for (int i = 0; i < loaded.count(); ++i)
+            QVERIFY2(loaded.line(i).isBytes() ==
+                         (bytesIn || AnsiCodePage::encodeExactly(lines[i]).has_value()),
+                     source);
     }
 }
 
-void EventLineTest::keepsStorageOfEachChunk() {
-    QCOMPARE(
-        LineList::fromText(QString::fromUtf8("caf\u00e9\r\nx")).segments().front().chunk->width(),
-        TextChunk::Width::Bytes);
-    QCOMPARE(LineList::fromText(QString::fromUtf8("\u20ac\r\nx")).segments().front().chunk->width(),
-             TextChunk::Width::Utf16);
-}
-
 void EventLineTest::appendsRunsOfLines() {
-    const LineList a = LineList::fromText(QStringLiteral("a1\na2\na3\n"));
-    const LineList b = LineList::fromText(QString::fromUtf8("b1\n\u20ac\n\nb4\n"));
+    const LineList a = linesOf(QStringLiteral("a1\na2\na3\n"));
+    // A line outside the code page is held apart from its neighbours.
+    const LineList b = linesOf(QString::fromUtf8("b1\n\u0416\n\nb4\n"));
     LineList all;
     all.append(a);
     all.append(b);
     all.append(a, 1, 1);
     all.append(all, 2, 3); // from itself, across the two chunks
-    QCOMPARE(all.toStringList(), (QStringList{"a1", "a2", "a3", "b1", QString::fromUtf8("€"), "",
-                                              "b4", "a2", "a3", "b1", QString::fromUtf8("€")}));
-    QCOMPARE(all.text(), all.toStringList().join("\r\n") + "\r\n");
+    const QString zhe = QString::fromUtf8("\u0416");
+    QCOMPARE(stringsOf(all),
+             (QStringList{"a1", "a2", "a3", "b1", zhe, "", "b4", "a2", "a3", "b1", zhe}));
     all.clear();
     QCOMPARE(all.count(), 0);
-    QCOMPARE(all.text(), QString());
+    QCOMPARE(stringsOf(all), QStringList());
 
     // A list holds the chunks it points at after the lists they came from are gone.
     LineList kept;
     {
-        const LineList day = LineList::fromText(QStringLiteral("x\ny\n"));
+        const LineList day = linesOf(QStringLiteral("x\ny\n"));
         kept.append(day, 1, 1);
         kept.append(day);
         kept.append(kept);
     }
-    QCOMPARE(kept.toStringList(), (QStringList{"y", "x", "y", "y", "x", "y"}));
+    QCOMPARE(stringsOf(kept), (QStringList{"y", "x", "y", "y", "x", "y"}));
 }
 
 QTEST_GUILESS_MAIN(EventLineTest)

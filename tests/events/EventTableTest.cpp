@@ -1,5 +1,6 @@
 #include "events/EventTable.h"
 #include "tests/support/EventViews.h"
+#include "tests/support/TextLines.h"
 
 #include <QTest>
 
@@ -28,16 +29,16 @@ void EventTableTest::rebuildTailRunsInOrder_data() {
     QTest::addColumn<bool>("filtered");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("rows, unfiltered") << "a\nb\n"
-                                      << false
-                                      << QStringList{"count 2 (columns 2)", "repaint", "select 0",
-                                                     "visible 0", "status filter=0"};
-    QTest::newRow("rows, filtered") << "a\n"
-                                    << true
-                                    << QStringList{"count 1 (columns 1)", "repaint", "select 0",
-                                                   "visible 0", "status filter=1"};
+    QTest::newRow("rows, unfiltered")
+        << "a\nb\n"
+        << false
+        << QStringList{"count 2 (rows 2)", "repaint", "select 0", "visible 0", "status filter=0"};
+    QTest::newRow("rows, filtered")
+        << "a\n"
+        << true
+        << QStringList{"count 1 (rows 1)", "repaint", "select 0", "visible 0", "status filter=1"};
     QTest::newRow("no rows selects nothing")
-        << "" << true << QStringList{"count 0 (columns 0)", "repaint", "status filter=1"};
+        << "" << true << QStringList{"count 0 (rows 0)", "repaint", "status filter=1"};
 }
 
 void EventTableTest::rebuildTailRunsInOrder() {
@@ -46,7 +47,7 @@ void EventTableTest::rebuildTailRunsInOrder() {
     QFETCH(QStringList, calls);
 
     Fixture f;
-    f.table.HandOver(LineList::fromText(text));
+    f.table.HandOver(linesOf(text));
     f.table.FilterActive = !filtered;
     f.table.rebuild(RowMap::allLines(f.table.EventLines.count()), filtered);
     QCOMPARE(f.view.calls, calls);
@@ -61,21 +62,21 @@ void EventTableTest::showAllEventsGivesEveryLineARow() {
     QCOMPARE(f.table.rowCount(), 0);
     QCOMPARE(f.table.FilterActive, false);
 
-    f.table.HandOver(LineList::fromText(QStringLiteral(
+    f.table.HandOver(linesOf(QStringLiteral(
         "2026-11-03 14:22:07|Login|in\r\n\r\nshort\r\n2026-11-03 14:22:09|Table|a|b\r\n\r\n")));
     f.table.rebuild(RowMap::ofLines({LineIndex{3}}), true);
     f.view.calls.clear();
     f.table.ShowAllEvents();
 
     QCOMPARE(f.table.rowCount(), 5);
-    QCOMPARE(f.view.calls.first(), QStringLiteral("count 5 (columns 5)"));
+    QCOMPARE(f.view.calls.first(), QStringLiteral("count 5 (rows 5)"));
     const QStringList times{"2026-11-03 14:22:07", "", "short", "2026-11-03 14:22:09", ""};
     const QStringList types{"Login", "", "", "Table", ""};
     const QStringList descriptions{"in", "", "", "a|b", ""};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(f.table.TimeColumn[i], times[i]);
-        QCOMPARE(f.table.TypeColumn[i], types[i]);
-        QCOMPARE(f.table.DescriptionColumn[i], descriptions[i]);
+        QCOMPARE(f.table.row(i).Time, times[i]);
+        QCOMPARE(f.table.row(i).Type, types[i]);
+        QCOMPARE(f.table.row(i).Description, descriptions[i]);
         QCOMPARE(f.table.row(i), (EventRow{times[i], types[i], descriptions[i]}));
     }
     QCOMPARE(f.table.EventLines.count(), 5); // a rebuild never changes the lines
@@ -83,27 +84,27 @@ void EventTableTest::showAllEventsGivesEveryLineARow() {
 
 void EventTableTest::handOverCopiesLoadedLinesExactly() {
     LineList loaded;
-    loaded.append(LineList::fromText(QStringLiteral("x|1\n\n")));
-    loaded.append(LineList::fromText(QString::fromUtf8("\u20ac y\r\n\r\n")));
-    loaded.append(LineList::fromText(QStringLiteral("\n")));
+    loaded.append(linesOf(QStringLiteral("x|1\n\n")));
+    loaded.append(linesOf(QString::fromUtf8("\u20ac y\r\n\r\n")));
+    loaded.append(linesOf(QStringLiteral("\n")));
 
     Fixture f;
     f.table.HandOver(loaded);
     const QStringList expected{"x|1", "", QString::fromUtf8("\u20ac y"), "", ""};
-    QCOMPARE(f.table.EventLines.toStringList(), expected);
+    QCOMPARE(stringsOf(f.table.EventLines), expected);
     // The same lines the join with CR LF and the cut of that text would give.
-    QCOMPARE(LineList::fromText(loaded.text()).toStringList(), expected);
+    QCOMPARE(stringsOf(linesOf(stringsOf(loaded).join("\r\n") + "\r\n")), expected);
 }
 
 void EventTableTest::handOverLeavesTheLoadedListUsable() {
-    LineList loaded = LineList::fromText(QStringLiteral("one\ntwo\n"));
+    LineList loaded = linesOf(QStringLiteral("one\ntwo\n"));
     Fixture f;
     f.table.HandOver(loaded);
     loaded.clear(); // the next load empties the dialog's list first
-    loaded.append(LineList::fromText(QStringLiteral("three\n")));
-    QCOMPARE(f.table.EventLines.toStringList(), (QStringList{"one", "two"}));
+    loaded.append(linesOf(QStringLiteral("three\n")));
+    QCOMPARE(stringsOf(f.table.EventLines), (QStringList{"one", "two"}));
     f.table.ShowAllEvents();
-    QCOMPARE(f.table.TimeColumn[1], QStringLiteral("two"));
+    QCOMPARE(f.table.row(1).Time, QStringLiteral("two"));
 }
 
 QTEST_GUILESS_MAIN(EventTableTest)

@@ -4,6 +4,7 @@
 #include "events/EventFilter.h"
 #include "platform/PlatformError.h"
 #include "sources/EventLogFile.h"
+#include "tests/support/TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,9 +68,10 @@ void writeFile(const QString& fileName, const QByteArray& content) {
 
 QStringList rowsOf(const EventTable& table) {
     QStringList rows;
-    for (int i = 0; i < table.rowCount(); ++i)
-        rows << table.TimeColumn[i] + " / " + table.TypeColumn[i] + " / " +
-                    table.DescriptionColumn[i];
+    for (int i = 0; i < table.rowCount(); ++i) {
+        const EventRow row = table.row(i);
+        rows << row.Time + " / " + row.Type + " / " + row.Description;
+    }
     return rows;
 }
 
@@ -133,13 +135,13 @@ void ExportTest::writesEachRowAsEventLine_data() {
 void ExportTest::writesEachRowAsEventLine() {
     QFETCH(QString, text);
     QFETCH(QByteArray, exported);
-    Table t(LineList::fromText(text));
+    Table t(linesOf(text));
     exportEvents(t.table.EventLines, t.table.rows(), path("out.txt"));
     QCOMPARE(contentOf(path("out.txt")), exported);
 }
 
 void ExportTest::writesOnlyTheRowsShown() {
-    Table t(LineList::fromText(u"2026-11-03 14:22:07|Login|win\n"
+    Table t(linesOf(u"2026-11-03 14:22:07|Login|win\n"
                                u"2026-11-03 14:22:08|Login|lose\n"
                                u"2026-11-03 14:22:09|Table|big win\n"));
     FilterSettings settings;
@@ -163,7 +165,7 @@ void ExportTest::ansiLogExportsItsOwnBytes() {
                          "2026-11-03 14:22:09|Login|Ren\xE9"
                          "e|x\r\n");
     Table t(log);
-    QCOMPARE(t.table.DescriptionColumn[0], QString::fromUtf16(u"deposit of \u20AC1,000.00"));
+    QCOMPARE(t.table.row(0).Description, QString::fromUtf16(u"deposit of \u20AC1,000.00"));
     exportEvents(t.table.EventLines, t.table.rows(), path("ansi.txt"));
     QCOMPARE(contentOf(path("ansi.txt")), log);
 }
@@ -182,7 +184,7 @@ void ExportTest::characterOutsideCodePageWritesUtf8_data() {
 
 void ExportTest::characterOutsideCodePageWritesUtf8() {
     QFETCH(QString, text);
-    Table t(LineList::fromText(text));
+    Table t(linesOf(text));
     exportEvents(t.table.EventLines, t.table.rows(), path("wide.txt"));
 
     const QByteArray file = contentOf(path("wide.txt"));
@@ -191,7 +193,7 @@ void ExportTest::characterOutsideCodePageWritesUtf8() {
     // The loader reads it back exactly: nothing shown is lost.
     TStringList2 back;
     back.LoadFromFile(path("wide.txt"));
-    QCOMPARE(back.toStringList(), t.table.EventLines.toStringList());
+    QCOMPARE(stringsOf(back), stringsOf(t.table.EventLines));
 }
 
 void ExportTest::halfSurrogatePairWritesUtf16() {
@@ -199,7 +201,7 @@ void ExportTest::halfSurrogatePairWritesUtf16() {
     // bar, so Time is written apart from the rest: its lone high surrogate
     // has no UTF-8 form.
     const QString line = QString::fromUtf16(u"2026-11-03 14:22:0\U0001F0A1Table|x");
-    Table t(LineList::fromText(line + "\n"));
+    Table t(linesOf(line + "\n"));
     exportEvents(t.table.EventLines, t.table.rows(), path("pair.txt"));
 
     QVERIFY(contentOf(path("pair.txt")).startsWith("\xFF\xFE"));
@@ -211,15 +213,15 @@ void ExportTest::halfSurrogatePairWritesUtf16() {
 
 void ExportTest::replacesAnExistingFile() {
     writeFile(path("again.txt"), QByteArray(5000, 'o'));
-    Table first(LineList::fromText(u"2026-11-03 14:22:07|Login|first\n"));
+    Table first(linesOf(u"2026-11-03 14:22:07|Login|first\n"));
     exportEvents(first.table.EventLines, first.table.rows(), path("again.txt"));
-    Table second(LineList::fromText(u"2026-11-03 14:22:08|Login|second\n"));
+    Table second(linesOf(u"2026-11-03 14:22:08|Login|second\n"));
     exportEvents(second.table.EventLines, second.table.rows(), path("again.txt"));
     QCOMPARE(contentOf(path("again.txt")), QByteArray("2026-11-03 14:22:08|Login|second\r\n"));
 }
 
 void ExportTest::cannotCreateLeavesEverythingAsItWas() {
-    Table t(LineList::fromText(u"2026-11-03 14:22:07|Login|in\n"));
+    Table t(linesOf(u"2026-11-03 14:22:07|Login|in\n"));
     const QStringList rows = rowsOf(t.table);
     const int calls = t.view.calls;
     const QString fileName = path("missing/folder/out.txt");
@@ -245,7 +247,7 @@ void ExportTest::failedWriteKeepsTheOldFile() {
     QString text;
     for (int i = 0; i < 40000; ++i)
         text += QStringLiteral("2026-11-03 14:22:07|Table|hand %1 of a long evening\n").arg(i);
-    Table t(LineList::fromText(text));
+    Table t(linesOf(text));
     const QStringList rows = rowsOf(t.table);
 
     rlimit saved{};

@@ -3,6 +3,7 @@
 #include "events/EventFilter.h"
 #include "tests/events/StoredLines.h"
 #include "tests/support/EventViews.h"
+#include "tests/support/TextLines.h"
 
 #include <QTest>
 #include <climits>
@@ -194,12 +195,11 @@ void FilterTest::keepsLinesThatPassFourTests() {
 
     int storages = 0;
     for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
-        const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
-        if (!chunk)
+        const std::optional<LineList> held = stored(lines, storage);
+        if (!held)
             continue; // this storage cannot hold the lines
         ++storages;
-        LineList list;
-        list.appendChunk(chunk);
+        const LineList& list = *held;
         const std::vector<LineIndex> reference = filterLinesOneByOne(list, settings);
         const int count = int(lines.size());
         if (indexes(reference, count) != kept)
@@ -246,18 +246,18 @@ void FilterTest::applyFiltersRebuildsTheRows() {
     RecordingView view;
     EventTable table(view);
     view.table = &table;
-    table.HandOver(LineList::fromText(QStringLiteral(
+    table.HandOver(linesOf(QStringLiteral(
         "2026-11-03 14:22:07|Login|Player WINS\n\n2026-11-03 14:22:08|Table|nothing\n"
         "2026-11-03 14:22:09|Table|a|win\n")));
 
     ApplyFilters(table, including({"win"}));
 
-    QCOMPARE(view.calls, (QStringList{"count 2 (columns 2)", "repaint", "select 0", "visible 0",
+    QCOMPARE(view.calls, (QStringList{"count 2 (rows 2)", "repaint", "select 0", "visible 0",
                                       "status filter=1"}));
     QCOMPARE(table.FilterActive, true);
     QCOMPARE(table.row(0), (EventRow{"2026-11-03 14:22:07", "Login", "Player WINS"}));
     QCOMPARE(table.row(1), (EventRow{"2026-11-03 14:22:09", "Table", "a|win"}));
-    QCOMPARE(table.DescriptionColumn[1], QStringLiteral("a|win"));
+    QCOMPARE(table.row(1).Description, QStringLiteral("a|win"));
     QCOMPARE(table.EventLines.count(), 4);
 
     // "Remove Filters", then the same settings again.
@@ -273,7 +273,7 @@ void FilterTest::applyFiltersWithNoLines() {
     EventTable table(view);
     view.table = &table;
     ApplyFilters(table, FilterSettings());
-    QCOMPARE(view.calls, (QStringList{"count 0 (columns 0)", "repaint", "status filter=1"}));
+    QCOMPARE(view.calls, (QStringList{"count 0 (rows 0)", "repaint", "status filter=1"}));
     QCOMPARE(table.FilterActive, true);
 }
 

@@ -4,6 +4,7 @@
 #include "events/RowFind.h"
 #include "events/TextOperations.h"
 #include "tests/events/StoredLines.h"
+#include "tests/support/TextLines.h"
 
 #include "tests/support/RecordingReport.h"
 
@@ -51,7 +52,7 @@ QList<int> walkBackward(const RowFind& find) {
 QList<int> oneByOne(const LineList& lines, const RowMap& rows, const FindText& what) {
     QList<int> found;
     for (int row = 0; row < rows.count(); ++row) {
-        const QString line = lines.at(rows.line(row).value);
+        const QString line = lines.line(rows.line(row).value).toString();
         if (what.matchCase ? containsText(line, what.text)
                            : containsText(asciiLower(line), asciiLower(what.text)))
             found << row;
@@ -262,7 +263,7 @@ void FindTest::fastPassEqualsOneByOne() {
 }
 
 void FindTest::cancelledGivesNothing() {
-    const RowFind find(LineList::fromText(u"win\nlose\n"), RowMap::allLines(2), folded("win"));
+    const RowFind find(linesOf(u"win\nlose\n"), RowMap::allLines(2), folded("win"));
     RecordingReport cancelled;
     cancelled.cancel = true;
     QVERIFY(!find.next(-1, false, cancelled));
@@ -297,7 +298,7 @@ void FindTest::fieldRunsToMark() {
     QFETCH(QString, line);
     QFETCH(FindText, what);
     QFETCH(QString, runs);
-    const LineList list = LineList::fromText(line);
+    const LineList list = linesOf(line);
     QCOMPARE(describe(findInFields(list.line(0), what)), runs);
 }
 

@@ -8,54 +8,56 @@
 #include "events/SharedWork.h"
 #include "platform/WorkProgress.h"
 #include "platform/AnsiCodePage.h"
+#include "sources/ResponseText.h"
+#include "tests/support/TextLines.h"
 
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 #include <atomic>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <random>
 
 enum class Storage { Latin1, Utf16, Ansi };
 
-// Lines stored the way a load stores them: bytes read as Latin-1, UTF-16, or
-// an ANSI log's own bytes read through the code page.
-inline std::shared_ptr<const TextChunk> chunkOf(const QStringList& lines, Storage storage) {
+// The lines as a load stores them: an answer in ISO-8859-1, its bytes read
+// as Latin-1; a UTF-16 file, each line in 8 bits where the ANSI code page
+// holds it and in UTF-16 where it does not; or an ANSI file, its own bytes
+// read through the code page. Nothing when the storage cannot hold the lines.
+inline std::optional<LineList> loadedAs(const QStringList& lines, Storage storage) {
     QString text;
     for (const QString& line : lines)
         text += line + "\n";
-    if (storage == Storage::Latin1) {
+    switch (storage) {
+    case Storage::Latin1: {
         for (QChar c : text)
             if (c.unicode() > 0xFF)
-                return nullptr;
-        return LineCutter::cut(text);
+                return std::nullopt;
+        return responseLines("text/plain; charset=ISO-8859-1", text.toLatin1());
     }
-    // A last line "€" makes the chunk need its storage; the callers ignore it.
-    text += QString::fromUtf16(u"\u20AC\n");
-    if (storage == Storage::Utf16)
-        return LineCutter::cut(text);
-    const std::optional<QByteArray> bytes = AnsiCodePage::encodeExactly(text);
-    if (!bytes)
-        return nullptr;
-    BigBuffer buffer(std::size_t(bytes->size()));
-    std::memcpy(buffer.data(), bytes->constData(), std::size_t(bytes->size()));
-    return LineCutter::cutBytes(std::move(buffer), 0, std::size_t(bytes->size()),
-                                AnsiCodePage::singleByteTable());
+    case Storage::Utf16:
+        return linesOf(text);
+    case Storage::Ansi: {
+        // A last line "€" makes the lines need the code page; the callers
+        // leave it out.
+        const std::optional<QByteArray> bytes =
+            AnsiCodePage::encodeExactly(text + QString::fromUtf16(u"\u20AC\n"));
+        if (!bytes)
+            return std::nullopt;
+        return fileLines(*bytes);
+    }
+    }
+    return std::nullopt;
 }
 
-// The lines in one storage, without the line chunkOf adds, starting inside
-// the chunk's first segment as an appended list does; nothing when the
-// storage cannot hold them.
+// The lines in one storage, starting inside the first segment as an appended
+// list does; nothing when the storage cannot hold them.
 inline std::optional<LineList> stored(const QStringList& lines, Storage storage) {
-    const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
-    if (!chunk)
+    const std::optional<LineList> loaded = loadedAs(lines, storage);
+    if (!loaded)
         return std::nullopt;
-    LineList one;
-    one.appendChunk(chunk);
     LineList list;
-    list.append(one, 0, int(lines.size()));
+    list.append(*loaded, 0, int(lines.size()));
     return list;
 }
 
@@ -132,11 +134,9 @@ inline LineList mixedLines() {
                 line.remove(QRegularExpression(QStringLiteral("[^\\x{0}-\\x{FF}]")));
             lines << line;
         }
-        const std::shared_ptr<const TextChunk> chunk = chunkOf(lines, storage);
-        Q_ASSERT(chunk);
-        LineList one;
-        one.appendChunk(chunk);
-        all.append(one, 100, one.count() - 300); // a run that starts inside its chunk
+        const std::optional<LineList> one = loadedAs(lines, storage);
+        Q_ASSERT(one);
+        all.append(*one, 100, one->count() - 300); // a run that starts inside its chunk
     }
     return all;
 }

@@ -3,6 +3,7 @@
 // against a row-by-row one.
 #include "events/TimeBuckets.h"
 #include "tests/events/StoredLines.h"
+#include "tests/support/TextLines.h"
 
 #include "tests/support/RecordingReport.h"
 
@@ -173,13 +174,21 @@ void TimeBucketsTest::fastPassEqualsOneByOne() {
     if (sorted) {
         // Three of each line: a few lines per minute, as a busy day has many.
         QStringList text;
-        for (const QString& line : mixed.toStringList())
+        for (const QString& line : stringsOf(mixed))
             text << line << line << line;
         text.sort();
-        lines = LineList::fromText(text.join('\n'));
+        lines = linesOf(text.join('\n'));
     }
+    // Sorted, every chunk keeps its minutes; unsorted, the big chunks drop
+    // theirs (a small one, such as the few lines a day holds in 16 bits,
+    // may keep them whatever their order).
+    std::size_t withMinutes = 0;
     for (const LineList::Segment& s : lines.segments())
-        QCOMPARE(s.chunk->minutes() != nullptr, sorted);
+        withMinutes += s.chunk->minutes() != nullptr;
+    if (sorted)
+        QCOMPARE(withMinutes, lines.segments().size());
+    else
+        QVERIFY(withMinutes < lines.segments().size());
     std::vector<LineIndex> shown;
     for (int i = 0; i < lines.count(); ++i)
         if (i % 3 != 1)
@@ -190,7 +199,7 @@ void TimeBucketsTest::fastPassEqualsOneByOne() {
         int untimed = 0;
         for (int row = 0; row < rows.count(); ++row) {
             const std::optional<std::int64_t> minute =
-                eventMinute(lines.at(rows.line(row).value).left(19));
+                eventMinute(lines.line(rows.line(row).value).toString().left(19));
             if (!minute) {
                 ++untimed;
                 continue;
@@ -221,7 +230,7 @@ void TimeBucketsTest::fastPassEqualsOneByOne() {
 }
 
 void TimeBucketsTest::cancelledGivesNothing() {
-    const LineList lines = LineList::fromText(u"2026-11-03 14:22:07|A|\n");
+    const LineList lines = linesOf(u"2026-11-03 14:22:07|A|\n");
     RecordingReport cancelled;
     cancelled.cancel = true;
     QVERIFY(!countByTime(lines, RowMap::allLines(1), cancelled));

@@ -5,6 +5,7 @@
 #include "platform/AnsiCodePage.h"
 #include "sources/EventLogFile.h"
 #include "sources/Utf8.h"
+#include "tests/support/TextLines.h"
 
 #include <QStringList>
 #include <cstring>
@@ -33,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList lines = decodeEventLog(std::move(bytes), size);
 
     for (int i = 0; i < lines.count(); ++i) {
-        const QString line = lines.at(i);
+        const QString line = lines.line(i).toString();
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
     }
-    FUZZ_CHECK(lines.toStringList() == plainSplit(plainDecode(data, size)));
+    FUZZ_CHECK(stringsOf(lines) == plainSplit(plainDecode(data, size)));
     return 0;
 }

@@ -3,12 +3,13 @@
 #include "events/LineList.h"
 #include "platform/AnsiCodePage.h"
 #include "sources/EventLogFile.h"
+#include "sources/LineCutter.h"
 #include "sources/Utf8.h"
+#include "tests/support/TextLines.h"
 
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
-#include <cstring>
 
 // Cuts fuzz input into parts at each 0xFF byte.
 inline QList<QByteArrayView> fuzzParts(const std::uint8_t* data, std::size_t size) {
@@ -22,32 +23,18 @@ inline QList<QByteArrayView> fuzzParts(const std::uint8_t* data, std::size_t siz
     return parts;
 }
 
-// The lines of a file holding mark then bytes, read as a load reads it.
-inline LineList readAsFile(QByteArrayView mark, QByteArrayView bytes) {
-    const QByteArray file = mark.toByteArray() + bytes.toByteArray();
-    BigBuffer buffer(std::size_t(file.size()));
-    if (!file.isEmpty())
-        std::memcpy(buffer.data(), file.constData(), std::size_t(file.size()));
-    return decodeEventLog(std::move(buffer), std::size_t(file.size()));
-}
-
 // The same bytes held every way the table may hold lines: read as an ANSI
 // file (bytes, maybe through the code page); as a UTF-8 file and as UTF-16
-// files of the same characters (each line in bytes where it fits, else in
-// UTF-16); and as decoded text (bytes when all of it fits Latin-1, else UTF-16).
+// files of the same characters (each line in bytes where the code page holds
+// it, else in UTF-16); and as the same characters decoded where the code page
+// has no byte table (each line in bytes where Latin-1 holds it).
 inline LineList fuzzLines(QByteArrayView bytes) {
     const QString text = decodeUtf8Lenient(bytes);
-    QByteArray utf16le, utf16be;
-    for (const QChar c : text) {
-        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
-        utf16le.append(low).append(high);
-        utf16be.append(high).append(low);
-    }
-    LineList lines = readAsFile({}, bytes);
-    lines.append(readAsFile("\xEF\xBB\xBF", bytes));
-    lines.append(readAsFile("\xFF\xFE", utf16le));
-    lines.append(readAsFile("\xFE\xFF", utf16be));
-    lines.append(LineList::fromText(text));
+    LineList lines = fileLines(bytes);
+    lines.append(fileLines(QByteArray("\xEF\xBB\xBF") + bytes.toByteArray()));
+    lines.append(fileLines(QByteArray("\xFF\xFE") + utf16Bytes(text)));
+    lines.append(fileLines(QByteArray("\xFE\xFF") + utf16Bytes(text, true)));
+    lines.append(cutTextLines(text, nullptr));
     return lines;
 }
 

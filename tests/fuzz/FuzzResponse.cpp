@@ -5,6 +5,7 @@
 #include "FuzzInput.h"
 #include "sources/ResponseText.h"
 #include "sources/ResponseValues.h"
+#include "tests/support/TextLines.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const LineList lines = responseLines(contentType, body);
     const QStringList expected = plainSplit(plainDecode(responseCharset(contentType, body), body));
-    FUZZ_CHECK(lines.toStringList() == expected);
+    FUZZ_CHECK(stringsOf(lines) == expected);
 
     for (const QString& name : {QStringLiteral("Result"), QStringLiteral("Files"),
                                 QStringLiteral("Date1"), QStringLiteral("Error")}) {

@@ -2,11 +2,12 @@
 #include "FuzzCheck.h"
 #include "events/EventLine.h"
 #include "events/LineList.h"
+#include "tests/support/TextLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Even-length input as UTF-16, so every code unit value occurs.
     const QString text = QString(reinterpret_cast<const QChar*>(data), qsizetype(size / 2));
-    const LineList lines = LineList::fromText(text);
+    const LineList lines = linesOf(text);
     for (int i = 0; i < lines.count(); ++i) {
         const LineText stored = lines.line(i);
         const QString line = stored.toString();

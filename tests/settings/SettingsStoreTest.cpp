@@ -359,13 +359,13 @@ private slots:
     }
 
     void trustedCertificates() {
-        QCOMPARE(ReadTrustedCertificates(), QString());
+        QCOMPARE(loadTrustedCertificates(), QString());
         config->write("TrustedCertificates=\n");
-        QCOMPARE(ReadTrustedCertificates(), QString());
+        QCOMPARE(loadTrustedCertificates(), QString());
 
         const QString fingerprints = QStringLiteral("sha256:AB:CD:01,sha256:EF:23");
-        WriteTrustedCertificates(fingerprints);
-        QCOMPARE(ReadTrustedCertificates(), fingerprints);
+        storeTrustedCertificates(fingerprints);
+        QCOMPARE(loadTrustedCertificates(), fingerprints);
         QCOMPARE(config->values(), (QVariantMap{{"TrustedCertificates", fingerprints}}));
     }
 };

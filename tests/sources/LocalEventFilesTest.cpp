@@ -15,6 +15,7 @@
 
 #ifdef Q_OS_LINUX
 #include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/TextLines.h"
 #endif
 
 #ifdef Q_OS_UNIX
@@ -36,14 +37,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-LineList decodeLines(const QByteArray& bytes) {
-    BigBuffer buffer(std::size_t(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(buffer.data()));
-    return decodeEventLog(std::move(buffer), std::size_t(bytes.size()));
-}
-
 QStringList decode(const QByteArray& bytes) {
-    return decodeLines(bytes).toStringList();
+    return stringsOf(fileLines(bytes));
 }
 
 // How each line is held: A bytes read through the ANSI code page, L bytes
@@ -55,16 +50,6 @@ QString storageOf(const LineList& lines) {
         forms += !line.isBytes() ? 'W' : line.byteTable() ? 'A' : 'L';
     }
     return forms;
-}
-
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QByteArray bytes;
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
-                           : QByteArray{&lo, 1} + QByteArray{&hi, 1};
-    }
-    return bytes;
 }
 
 struct Fixture {
@@ -151,21 +136,21 @@ void LocalEventFilesTest::decodesBytes_data() {
     QTest::newRow("UTF-8 mark twice keeps the second as text")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx")
         << QStringList{QChar(0xFEFF) + QStringLiteral("x")};
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16(mixed, false)
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16Bytes(mixed)
                                << QStringList{QString::fromUtf8("a\u20ac"),
                                               QString::fromUtf8("b\u00fc")};
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16(mixed, true)
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16Bytes(mixed, true)
                                << QStringList{QString::fromUtf8("a\u20ac"),
                                               QString::fromUtf8("b\u00fc")};
     QTest::newRow("UTF-16 odd last byte ignored")
-        << QByteArray("\xFF\xFE") + utf16("ab", false) + "c" << QStringList{"ab"};
-    QTest::newRow("UTF-16 Latin-1 text") << QByteArray("\xFF\xFE") + utf16("x\r\n\u00e9", false)
+        << QByteArray("\xFF\xFE") + utf16Bytes("ab") + "c" << QStringList{"ab"};
+    QTest::newRow("UTF-16 Latin-1 text") << QByteArray("\xFF\xFE") + utf16Bytes("x\r\n\u00e9")
                                          << QStringList{"x", QString::fromUtf8("\u00e9")};
     QTest::newRow("NUL bytes dropped, the rest of the day kept")
         << QByteArray("before\r\nha", 10) + QByteArray(300, '\0') + QByteArray("lf\r\nafter\r\n")
         << QStringList{"before", "half", "after"};
     QTest::newRow("UTF-16 without mark reads as ANSI without its zero bytes")
-        << utf16("ab\r\ncd", false) << QStringList{"ab", "cd"};
+        << utf16Bytes("ab\r\ncd") << QStringList{"ab", "cd"};
     QTest::newRow("two breaks at the end add one empty line")
         << QByteArray("x\r\n\r\n") << QStringList{"x", ""};
     QTest::newRow("LF CR is two breaks") << QByteArray("x\n\ry") << QStringList{"x", "", "y"};
@@ -207,22 +192,22 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
     QTest::newRow("UTF-8, NUL ends a sequence and is dropped")
         << bom + QByteArray("a\xE2\0\x82\xAC\r\n\0\xE2\x82\xAC", 11)
         << QString::fromUtf8("a\uFFFD\uFFFD\uFFFD\n\u20ac") << "WA";
-    QTest::newRow("UTF-16 LE in the code page") << utf16(QChar(0xFEFF) + euro + "\r\nplain", false)
+    QTest::newRow("UTF-16 LE in the code page") << utf16Bytes(QChar(0xFEFF) + euro + "\r\nplain")
                                                 << euro + "\nplain" << "AA";
     QTest::newRow("UTF-16 BE, a line in another script widens alone")
-        << utf16(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
+        << utf16Bytes(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
     // Big-endian units are turned a block at a time: a break across two
     // blocks, and lines longer than a block.
     const QString blockEdge = QString(32767, 'a') + "\r\nb";
     QTest::newRow("UTF-16 BE, CR LF across two blocks")
-        << utf16(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb" << "LL";
+        << utf16Bytes(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb" << "LL";
     const QString longLines = QString(40000, 'x') + QString::fromUtf8("\r\n\u00e9") +
                               QString(70000, 'y') + QString::fromUtf8("\n\u738bz");
     QTest::newRow("UTF-16 BE, lines longer than a block")
-        << utf16(QChar(0xFEFF) + longLines, true) << QString(longLines).replace("\r\n", "\n")
+        << utf16Bytes(QChar(0xFEFF) + longLines, true) << QString(longLines).replace("\r\n", "\n")
         << "LLW";
     QTest::newRow("UTF-16, a lone surrogate widens its line")
-        << utf16(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz", false)
+        << utf16Bytes(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz")
         << "x\n" + QString(QChar(0xD800)) + "y\nz" << "LWL";
 }
 
@@ -230,8 +215,8 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(QString, storage);
-    const LineList lines = decodeLines(bytes);
-    QCOMPARE(lines.toStringList(), text.split('\n'));
+    const LineList lines = fileLines(bytes);
+    QCOMPARE(stringsOf(lines), text.split('\n'));
     QCOMPARE(storageOf(lines), storage);
 }
 
@@ -291,7 +276,7 @@ void LocalEventFilesTest::addsNoSecondDelimiter() {
     const LoadResult loaded =
         LocalEventFiles::LoadLocalFiles(f.folder() + '/', {"EventLog2026-11-01.txt"});
     QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), QStringList{"a"});
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), QStringList{"a"});
 }
 
 void LocalEventFilesTest::findsInitialFolder() {
@@ -332,7 +317,7 @@ void LocalEventFilesTest::loadsSelectedFiles() {
     RecordingReport report;
     LoadResult loaded = f.load(names, report);
     QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), (QStringList{"a1", "a2", "c1", "c2", "c3"}));
     QCOMPARE(loaded.events.LoadedFileCount, 3);
     QVERIFY(loaded.detail.isEmpty());
     QStringList items = report.items();
@@ -359,7 +344,7 @@ void LocalEventFilesTest::loadsDroppedPaths() {
     const LoadResult loaded =
         LocalEventFiles::loadPaths({f.path("sub"), f.path("EventLog2026-11-02.txt")});
     QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), (QStringList{"a", "b", "c"}));
     QCOMPARE(loaded.events.LoadedFileCount, 3);
 
     // Nothing to load is refused, not loaded as an empty day.
@@ -414,7 +399,7 @@ void LocalEventFilesTest::stopsAtFileThatCannotBeOpened() {
     const QString prefix = "Cannot open file \"" + bad + "\". ";
     QVERIFY2(loaded.error.startsWith(prefix), qPrintable(loaded.error));
     QVERIFY2(loaded.error.size() > prefix.size(), "no reason given");
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), QStringList{"first"});
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), QStringList{"first"});
     QCOMPARE(loaded.events.LoadedFileCount, 1);
 }
 
@@ -457,7 +442,7 @@ void LocalEventFilesTest::readsManyFilesInOrder() {
     const LoadResult loaded = f.load(LocalEventFiles::ListLogFolder(f.folder()));
     QVERIFY2(!loaded.failed(), qPrintable(loaded.error));
     QCOMPARE(loaded.events.LoadedFileCount, 12);
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), expected);
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), expected);
 }
 
 void LocalEventFilesTest::cancelEndsTheLoad_data() {
@@ -526,7 +511,7 @@ void LocalEventFilesTest::runningOutOfMemoryIsAClearError() {
 
     QCOMPARE(loaded.error, tooLargeForMemoryText(2, 3, 12));
     QCOMPARE(loaded.events.LoadedFileCount, 2);
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), (QStringList{"a1", "a2", "b1"}));
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), (QStringList{"a1", "a2", "b1"}));
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "sources/RemoteEventFiles.h"
 #include "tests/support/RecordingReport.h"
+#include "tests/support/TextLines.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -74,8 +75,8 @@ struct Fixture {
     QList<QByteArray> requests() const { return recordedRequests(path("requests.bin")); }
 };
 
-QStringList linesOf(const QByteArray& text) {
-    return LineList::fromText(QString::fromUtf8(text)).toStringList();
+QStringList dayLines(const QByteArray& text) {
+    return stringsOf(linesOf(QString::fromUtf8(text)));
 }
 
 } // namespace
@@ -293,7 +294,7 @@ void RemoteEventFilesTest::fetchesSelectedDays() {
     const LoadResult loaded =
         f.remote.LoadRemoteFiles(f.connection, {entries[0], entries[2]}, report);
     QCOMPARE(loaded.error, QString());
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), linesOf(Day1 + Day3));
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), dayLines(Day1 + Day3));
     QCOMPARE(loaded.events.LoadedFileCount, 2);
     QCOMPARE(report.statuses(), (QStringList{" Retrieving EventLog2024-03-01.txt ...",
                                              " Retrieving EventLog2024-03-03.txt ..."}));
@@ -351,7 +352,7 @@ void RemoteEventFilesTest::takesEachDayAnswer() {
     QVERIFY(f.start(arguments, &answer));
     const LoadResult loaded = f.fetch({"EventLog2024-03-01.txt"});
     QCOMPARE(loaded.error, error);
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), lines);
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), lines);
     QCOMPARE(loaded.events.LoadedFileCount, error.isEmpty() ? 1 : 0);
 }
 
@@ -409,7 +410,7 @@ void RemoteEventFilesTest::stopsAtFailingDay() {
              qPrintable(loaded.detail));
     QVERIFY2(loaded.detail.size() > QStringLiteral("2024-03-02: ").size(),
              qPrintable(loaded.detail));
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), dayLines(Day1));
     QCOMPARE(loaded.events.LoadedFileCount, 1);
     QCOMPARE(f.requests().size(), 2); // the third day is not asked for
 }
@@ -441,7 +442,7 @@ void RemoteEventFilesTest::refusesAnAnswerTooLarge() {
     RemoteEventFiles remote(f.trust, options);
     const LoadResult loaded =
         remote.LoadRemoteFiles(f.connection, {"EventLog2024-03-01.txt", "EventLog2024-03-03.txt"});
-    QCOMPARE(loaded.events.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), dayLines(Day1));
     QCOMPARE(loaded.events.LoadedFileCount, 1);
     QCOMPARE(loaded.error,
              QStringLiteral("The answer for 2024-03-03 is too large: more than 80 bytes."));

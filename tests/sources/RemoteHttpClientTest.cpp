@@ -3,6 +3,7 @@
 #include "sources/HttpClient.h"
 #include "sources/ResponseText.h"
 #include "tests/support/RecordingReport.h"
+#include "tests/support/TextLines.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -200,12 +201,12 @@ void RemoteHttpClientTest::sendsExactRequest() {
 
     const HttpResponse list =
         client.Post(f.server.url(), {"Command=LogsEvent", "Password=" + password});
-    QCOMPARE(responseLines(list.contentType, list.bodyBytes()).toStringList(),
+    QCOMPARE(stringsOf(responseLines(list.contentType, list.bodyBytes())),
              (QStringList{"Result=Ok", "Files=1", "Date1=2024-03-01"}));
     const HttpResponse day = client.Post(
         f.server.url(), {"Command=LogsEvent", "Password=" + password, "Date=2024-03-01"});
     QCOMPARE(
-        responseLines(day.contentType, day.bodyBytes()).toStringList(),
+        stringsOf(responseLines(day.contentType, day.bodyBytes())),
         (QStringList{"Result=Ok", QString::fromUtf8("2024-03-01 10:00:00 Login|\u00e9l\u00e8ve")}));
 
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(f.server.port()) + "\r\n";
@@ -282,7 +283,7 @@ void RemoteHttpClientTest::readsAnswers() {
     QVERIFY2(f.server.start(f.serve(arguments)), qPrintable(f.server.error()));
     const HttpResponse day =
         f.client().Post(f.server.url(), ListFields + QStringList{"Date=2024-03-01"});
-    QCOMPARE(responseLines(day.contentType, day.bodyBytes()).toStringList(),
+    QCOMPARE(stringsOf(responseLines(day.contentType, day.bodyBytes())),
              (QStringList{"Result=Ok", event}));
 }
 

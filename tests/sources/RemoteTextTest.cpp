@@ -3,15 +3,12 @@
 #include "sources/ResponseText.h"
 #include "sources/ResponseValues.h"
 #include "sources/ServiceUrl.h"
+#include "tests/support/TextLines.h"
 
 #include <QStringDecoder>
 #include <QTest>
 
 namespace {
-
-LineList linesOf(const QString& text) {
-    return LineList::fromText(text);
-}
 
 // The reference: the whole body through the system's converter (byte for
 // byte without a charset or with an unknown one), split with QString alone.
@@ -192,7 +189,7 @@ void RemoteTextTest::decodesResponse() {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QStringList, lines);
-    QCOMPARE(responseLines(contentType, body).toStringList(), lines);
+    QCOMPARE(stringsOf(responseLines(contentType, body)), lines);
 }
 
 void RemoteTextTest::cutsSingleByteCharsetsInPlace_data() {
@@ -242,7 +239,7 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
     const QByteArray charset = responseCharset(contentType, body);
     const LineList cut = responseLines(contentType, body);
     const QStringList reference = decodeThenSplit(charset, body);
-    QCOMPARE(cut.toStringList(), reference);
+    QCOMPARE(stringsOf(cut), reference);
     if (!lines.isEmpty())
         QCOMPARE(reference, lines);
 
@@ -257,8 +254,10 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
                 QCOMPARE(segment.chunk->byteTable(), charsetByteTable(charset).value_or(nullptr));
         }
     } else {
-        for (int i = 0; i < cut.count(); ++i)
-            QCOMPARE(cut.line(i).isBytes(), AnsiCodePage::encodeExactly(cut.at(i)).has_value());
+        for (int i = 0; i < cut.count(); ++i) {
+            const LineText line = cut.line(i);
+            QCOMPARE(line.isBytes(), AnsiCodePage::encodeExactly(line.toString()).has_value());
+        }
     }
 }
 

@@ -26,7 +26,7 @@ public:
 
     void setRowCount(int count) override {
         rows = count;
-        calls << QStringLiteral("count %1 (columns %2)").arg(count).arg(table->TimeColumn.count());
+        calls << QStringLiteral("count %1 (rows %2)").arg(count).arg(table->rowCount());
     }
     int rowCount() const override { return rows; }
     void repaintRows() override { calls << QStringLiteral("repaint"); }

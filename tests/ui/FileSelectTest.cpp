@@ -6,6 +6,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "tests/sources/RemoteServer.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 #include "ui/FileSelect.h"
 
@@ -39,8 +40,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QStringList linesOf(const QByteArray& text) {
-    return LineList::fromText(QString::fromUtf8(text)).toStringList();
+QStringList dayLines(const QByteArray& text) {
+    return stringsOf(linesOf(QString::fromUtf8(text)));
 }
 
 QStringList entries(const QListWidget* list) {
@@ -218,7 +219,7 @@ void FileSelectTest::buttonsStayCentred() {
 void FileSelectTest::okWithNothingSelected() {
     Dialog d;
     pickFolder(&d.form, logFolder("days"));
-    d.loaded.LoadedLines = LineList::fromText(u"old");
+    d.loaded.LoadedLines = linesOf(u"old");
     d.loaded.LoadedFileCount = 4;
     std::shared_ptr<QString> box = answerBox();
     d.form.OKBtn->click();
@@ -237,7 +238,7 @@ void FileSelectTest::doubleClickLoadsThatEntry() {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third);
     QTRY_VERIFY(!d.form.isVisible());
     QCOMPARE(d.form.result(), int(QDialog::Accepted));
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day3));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day3));
     QCOMPARE(d.loaded.LoadedFileCount, 1);
 }
 
@@ -252,7 +253,7 @@ void FileSelectTest::localLoadFailingOnItsSecondFile() {
                              "\". "),
              qPrintable(*box));
     QVERIFY(d.form.isVisible());
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day1));
     QCOMPARE(d.loaded.LoadedFileCount, 1);
 }
 
@@ -319,7 +320,7 @@ void FileSelectTest::remoteListAndFetch() {
     d.form.OKBtn->click();
     waitForWork(d.form);
     QCOMPARE(d.form.result(), int(QDialog::Accepted));
-    QCOMPARE(d.loaded.LoadedLines.toStringList(), linesOf(Day1) + linesOf(Day3));
+    QCOMPARE(stringsOf(d.loaded.LoadedLines), dayLines(Day1) + dayLines(Day3));
     QCOMPARE(d.loaded.LoadedFileCount, 2);
 }
 

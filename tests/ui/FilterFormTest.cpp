@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 #include "ui/Filters.h"
 #include "ui/Main.h"
@@ -106,7 +107,7 @@ struct Program {
     Program() { main.FilterForm = &filters; }
 
     void load(const QString& text) {
-        loaded.LoadedLines = LineList::fromText(text);
+        loaded.LoadedLines = linesOf(text);
         loaded.LoadedFileCount = 1;
         main.showLoadedEvents(loaded);
         waitForWork(main);

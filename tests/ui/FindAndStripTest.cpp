@@ -7,6 +7,7 @@
 #include "events/EventFilter.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
@@ -46,7 +47,7 @@ struct Window {
     Window() { form.FilterForm = &filters; }
 
     void load(const QStringList& lines) {
-        loaded.LoadedLines = LineList::fromText(lines.join("\r\n") + "\r\n");
+        loaded.LoadedLines = linesOf(lines.join("\r\n") + "\r\n");
         loaded.LoadedFileCount = 1;
         form.showLoadedEvents(loaded);
         waitForWork(form);

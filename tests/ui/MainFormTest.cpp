@@ -6,6 +6,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Filters.h"
@@ -50,7 +51,7 @@ struct Window {
     }
 
     void load(const QString& text, int files) {
-        loaded.LoadedLines = LineList::fromText(text);
+        loaded.LoadedLines = linesOf(text);
         loaded.LoadedFileCount = files;
         form.showLoadedEvents(loaded);
         waitForWork(form);
@@ -350,8 +351,8 @@ void MainFormTest::rebuildOutOfMemoryChangesNothing() {
 
     // Lines that alternate between two chunks: a run each, so copying the
     // list for the rebuild takes far more than the limit leaves.
-    const LineList a = LineList::fromText(u"2026-11-03 14:22:07|Login|a\r\n");
-    const LineList b = LineList::fromText(u"2026-11-03 14:22:08|Login|b\r\n");
+    const LineList a = linesOf(u"2026-11-03 14:22:07|Login|a\r\n");
+    const LineList b = linesOf(u"2026-11-03 14:22:08|Login|b\r\n");
     LoadedEvents big;
     for (int i = 0; i < 2000000; ++i)
         big.LoadedLines.append(i % 2 ? a : b);

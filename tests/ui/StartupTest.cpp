@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 
 #include <QMessageBox>
@@ -69,7 +70,7 @@ void StartupTest::pathsOpenInListOrder() {
     program.openPaths({logs.filePath("month"), logs.filePath("other/EventLog2026-10-31.txt")});
     waitForWork(program.mainForm());
     const EventTable& table = program.mainForm().table();
-    QCOMPARE(table.EventLines.toStringList(),
+    QCOMPARE(stringsOf(table.EventLines),
              QStringList({"2026-10-31 23:59:59|Table|z", "2026-11-01 00:00:01|Login|a",
                           "2026-11-02 00:00:01|Login|b"}));
     QCOMPARE(program.mainForm().EView->rowCount(), 3);

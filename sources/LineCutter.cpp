@@ -1,16 +1,22 @@
-#include "sources/UnicodeLines.h"
+#include "sources/LineCutter.h"
 
+#include "platform/PlatformError.h"
+#include "platform/Simd.h"
 #include "sources/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define TALLYGLASS_LINES_SSE2 1
-#endif
+#include <type_traits>
 
 namespace {
+
+// Largest text cut at once, in code units: line counts and offsets are 32-bit.
+constexpr std::size_t MaxCodeUnits = 0x7FFFFFFF;
+
+void checkSize(std::size_t units) {
+    if (units > MaxCodeUnits)
+        throw PlatformError(QStringLiteral("Text too large: a file holds at most 2 GiB"));
+}
 
 // Wide lines go into blocks of this many code units, or one line's worth.
 constexpr std::size_t WideBlockUnits = std::size_t(8) << 20;
@@ -19,7 +25,7 @@ constexpr std::size_t TurnBlockUnits = std::size_t(32) << 10;
 
 void swapByteOrder(char16_t* units, std::size_t n) {
     std::size_t i = 0;
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     for (; i + 8 <= n; i += 8) {
         auto* p = reinterpret_cast<__m128i*>(units + i);
         const __m128i v = _mm_loadu_si128(p);
@@ -30,56 +36,76 @@ void swapByteOrder(char16_t* units, std::size_t n) {
         units[i] = char16_t((units[i] >> 8) | (units[i] << 8));
 }
 
-#if TALLYGLASS_LINES_SSE2
-// Per 16 bytes: where CR or LF stand, and where a byte that is not plain
-// ASCII (NUL or one with its high bit set) stands; one bit per byte.
-struct Marks {
-    unsigned breaks;
-    unsigned odd;
-};
+// What the units of the input are: bytes of a code page, kept as they are;
+// UTF-8 bytes; or UTF-16 code units.
+enum class Input { CodePage, Utf8, Utf16 };
 
-inline Marks marksOf(const std::uint8_t* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i breaks =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    const int odd = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-    return {unsigned(_mm_movemask_epi8(breaks)), unsigned(odd)};
-}
+template <Input In> using UnitOf = std::conditional_t<In == Input::Utf16, char16_t, std::uint8_t>;
 
-// The same for eight code units, two bits per unit.
-inline Marks marksOf(const char16_t* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
-                                        _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
-    const __m128i odd = _mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_xor_si128(ascii, _mm_set1_epi8(-1)));
-    return {unsigned(_mm_movemask_epi8(breaks)), unsigned(_mm_movemask_epi8(odd))};
+// Units the line loop copies to the 8-bit store as they are: for a code page
+// every byte but NUL, else ASCII other than NUL.
+template <Input In> bool isPlain(UnitOf<In> c) {
+    if constexpr (In == Input::CodePage)
+        return c != 0;
+    else
+        return c != 0 && c < 0x80;
 }
-#endif
 
 template <class Char> bool isBreak(Char c) {
     return c == Char('\r') || c == Char('\n');
 }
 
-template <class Char> bool isPlain(Char c) {
-    return c != 0 && c < 0x80;
+#ifdef TALLYGLASS_SSE2
+// Per 16 bytes, one bit per byte: where CR or LF stand, where a unit that is
+// not plain stands, and where a byte has its high bit set.
+struct Marks {
+    unsigned breaks;
+    unsigned odd;
+    unsigned high;
+};
+
+template <Input In> Marks marksOf(const UnitOf<In>* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (In == Input::Utf16) {
+        // Two bits per code unit.
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\r')),
+                                            _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+        const __m128i ascii =
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+        const __m128i odd =
+            _mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_xor_si128(ascii, _mm_set1_epi8(-1)));
+        return {unsigned(_mm_movemask_epi8(breaks)), unsigned(_mm_movemask_epi8(odd)), 0};
+    } else {
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        return {unsigned(_mm_movemask_epi8(breaks)), In == Input::CodePage ? nul : nul | high,
+                high};
+    }
 }
+#endif
 
 // Where the first CR or LF in p[0, n) stands (n when none), and the first
-// unit before it that is not ASCII other than NUL (the break when none).
+// unit before it that is not plain (the break when none).
 struct LineScan {
     std::size_t end;
     std::size_t firstOdd;
 };
 
-template <class Char> LineScan scanLine(const Char* p, std::size_t n) {
+// For a code page, also ors into *high a value with bit 7 set when some byte
+// looked at has it, so that bytes that are all ASCII skip the table check.
+template <Input In> LineScan scanLine(const UnitOf<In>* p, std::size_t n, unsigned* high) {
+    using Char = UnitOf<In>;
     std::size_t i = 0;
     std::size_t firstOdd = std::size_t(-1);
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     constexpr std::size_t Step = 16 / sizeof(Char);
     for (; i + Step <= n; i += Step) {
-        const Marks m = marksOf(p + i);
+        const Marks m = marksOf<In>(p + i);
+        if constexpr (In == Input::CodePage)
+            *high |= m.high ? 0x80 : 0;
         if (firstOdd == std::size_t(-1) && m.odd)
             firstOdd = i + unsigned(__builtin_ctz(m.odd)) / sizeof(Char);
         if (m.breaks) {
@@ -88,36 +114,40 @@ template <class Char> LineScan scanLine(const Char* p, std::size_t n) {
         }
     }
 #endif
-    for (; i < n && !isBreak(p[i]); ++i)
-        if (firstOdd == std::size_t(-1) && !isPlain(p[i]))
+    for (; i < n && !isBreak(p[i]); ++i) {
+        if constexpr (In == Input::CodePage)
+            *high |= p[i];
+        if (firstOdd == std::size_t(-1) && !isPlain<In>(p[i]))
             firstOdd = i;
+    }
     return {i, std::min(firstOdd, i)};
 }
 
-// How many units at the start of p[0, n) are ASCII other than NUL.
-template <class Char> std::size_t plainRun(const Char* p, std::size_t n) {
+// How many units at the start of p[0, n) are plain.
+template <Input In> std::size_t plainRun(const UnitOf<In>* p, std::size_t n) {
     std::size_t i = 0;
-#if TALLYGLASS_LINES_SSE2
-    constexpr std::size_t Step = 16 / sizeof(Char);
+#ifdef TALLYGLASS_SSE2
+    constexpr std::size_t Step = 16 / sizeof(UnitOf<In>);
     for (; i + Step <= n; i += Step)
-        if (const unsigned odd = marksOf(p + i).odd)
-            return i + unsigned(__builtin_ctz(odd)) / sizeof(Char);
+        if (const unsigned odd = marksOf<In>(p + i).odd)
+            return i + unsigned(__builtin_ctz(odd)) / sizeof(UnitOf<In>);
 #endif
-    while (i < n && isPlain(p[i]))
+    while (i < n && isPlain<In>(p[i]))
         ++i;
     return i;
 }
 
-// Copies n ASCII units to bytes at out. out may lie inside the input as long
+// Copies n plain units to bytes at out. out may lie inside the input as long
 // as it does not run ahead of it: every unit is read before its byte is
 // written.
-inline void copyAscii(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
-    std::memmove(out, in, n);
+inline void copyPlain(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+    if (n) // an empty file has no buffer at all
+        std::memmove(out, in, n);
 }
 
-inline void copyAscii(std::uint8_t* out, const char16_t* in, std::size_t n) {
+inline void copyPlain(std::uint8_t* out, const char16_t* in, std::size_t n) {
     std::size_t i = 0;
-#if TALLYGLASS_LINES_SSE2
+#ifdef TALLYGLASS_SSE2
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
@@ -126,6 +156,13 @@ inline void copyAscii(std::uint8_t* out, const char16_t* in, std::size_t n) {
 #endif
     for (; i < n; ++i)
         out[i] = std::uint8_t(in[i]);
+}
+
+bool readsAsLatin1(const std::uint8_t* p, std::size_t n, const ByteTable& table) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (table[p[i]] != char16_t(p[i]))
+            return false;
+    return true;
 }
 
 // One character of the input and the units it takes there.
@@ -153,9 +190,16 @@ inline std::size_t decodeWide(const char16_t* p, std::size_t n, char16_t* out) {
     return n;
 }
 
-template <class Char> class Cutter {
+// The one line loop. Plain units are copied to the 8-bit store as they are;
+// a line that holds other units is decoded a character at a time, and moves
+// to UTF-16 at the first character the 8-bit store cannot hold.
+template <Input In> class Cutter {
+    using Char = UnitOf<In>;
+
 public:
-    // swapped: the units are stored with their bytes the other way round.
+    // narrow: the code page of the bytes for Input::CodePage, else the one
+    // the 8-bit store holds characters in. swapped: the units are stored
+    // with their bytes the other way round.
     Cutter(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow,
            bool swapped = false)
         : buffer_(buffer)
@@ -165,7 +209,7 @@ public:
         , ready_(swapped ? start : end)
         , narrow_(reinterpret_cast<std::uint8_t*>(buffer.data()))
         , table_(narrow)
-        , inverse_(ByteTableInverse::of(narrow)) {
+        , inverse_(In == Input::CodePage ? nullptr : &ByteTableInverse::of(narrow)) {
         // Generous: reserved but untouched pages cost no memory.
         narrowOffsets_.reserve((end - start) / 32 + 2);
         narrowOffsets_.push_back(0);
@@ -174,14 +218,14 @@ public:
     LineList cut() {
         std::size_t r = start_;
         for (;;) {
-            LineScan scan = scanLine(in_ + r, ready_ - r);
+            LineScan scan = scanLine<In>(in_ + r, ready_ - r, &high_);
             while (r + scan.end == ready_ && ready_ < end_) {
                 turnAhead(r);
-                scan = scanLine(in_ + r, ready_ - r);
+                scan = scanLine<In>(in_ + r, ready_ - r, &high_);
             }
             const std::size_t j = r + scan.end;
             const bool last = j == end_;
-            copyAscii(narrow_ + written_, in_ + r, scan.firstOdd);
+            copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
             if (scan.firstOdd == scan.end) {
                 written_ += j - r;
                 if (!last || j > r)
@@ -243,25 +287,28 @@ private:
         const std::size_t lineStart = written_;
         written_ += i - r;
         while (i < j) {
-            const std::size_t n = plainRun(in_ + i, j - i);
-            copyAscii(narrow_ + written_, in_ + i, n);
+            const std::size_t n = plainRun<In>(in_ + i, j - i);
+            copyPlain(narrow_ + written_, in_ + i, n);
             written_ += n;
             i += n;
             if (i == j)
                 break;
-            if (in_[i] == 0) {
+            // A NUL is dropped; in code page bytes nothing else ends a plain run.
+            if (In == Input::CodePage || in_[i] == 0) {
                 ++i;
                 continue;
             }
-            const Read c = readChar(in_ + i, j - i);
-            if (c.code > 0xFFFF || !inverse_.has(char16_t(c.code))) {
-                writeWide(lineStart, i, r, j);
-                return;
+            if constexpr (In != Input::CodePage) {
+                const Read c = readChar(in_ + i, j - i);
+                if (c.code > 0xFFFF || !inverse_->has(char16_t(c.code))) {
+                    writeWide(lineStart, i, r, j);
+                    return;
+                }
+                const std::uint8_t b = inverse_->byteOf(char16_t(c.code));
+                narrow_[written_++] = b;
+                tableNeeded_ |= char32_t(b) != c.code;
+                i += c.length;
             }
-            const std::uint8_t b = inverse_.byteOf(char16_t(c.code));
-            narrow_[written_++] = b;
-            tableNeeded_ |= char32_t(b) != c.code;
-            i += c.length;
         }
         if (!last || written_ > lineStart)
             endNarrowLine();
@@ -286,7 +333,8 @@ private:
     }
 
     WideBlock& blockFor(std::size_t units, std::size_t r) {
-        if (wide_.empty() || wide_.back().text.size() / sizeof(char16_t) - wide_.back().used < units) {
+        if (wide_.empty() ||
+            wide_.back().text.size() / sizeof(char16_t) - wide_.back().used < units) {
             // The rest of the input gives at most one unit per unit.
             const std::size_t size = std::max(units, std::min(WideBlockUnits, end_ - r));
             wide_.emplace_back().text = BigBuffer(size * sizeof(char16_t));
@@ -309,6 +357,8 @@ private:
 
     LineList finish() {
         buffer_.shrink(written_);
+        if constexpr (In == Input::CodePage)
+            tableNeeded_ = table_ && (high_ & 0x80) && !readsAsLatin1(narrow_, written_, *table_);
         std::vector<std::shared_ptr<const TextChunk>> wide;
         for (WideBlock& block : wide_) {
             block.text.shrink(block.used * sizeof(char16_t));
@@ -316,10 +366,9 @@ private:
                                                 std::move(block.minutes), TextChunk::Width::Utf16,
                                                 nullptr));
         }
-        const std::shared_ptr<const TextChunk> narrow =
-            TextChunk::fromParts(std::move(buffer_), std::move(narrowOffsets_),
-                                 std::move(narrowMinutes_), TextChunk::Width::Bytes,
-                                 tableNeeded_ ? table_ : nullptr);
+        const std::shared_ptr<const TextChunk> narrow = TextChunk::fromParts(
+            std::move(buffer_), std::move(narrowOffsets_), std::move(narrowMinutes_),
+            TextChunk::Width::Bytes, tableNeeded_ ? table_ : nullptr);
         LineList lines;
         for (const Run& run : runs_)
             lines.appendLines(run.store < 0 ? narrow : wide[std::size_t(run.store)], run.first,
@@ -337,29 +386,36 @@ private:
     std::vector<std::uint32_t> narrowOffsets_;
     LineMinutes narrowMinutes_;
     const ByteTable* table_;
-    const ByteTableInverse& inverse_;
+    const ByteTableInverse* inverse_; // null for a code page
     bool tableNeeded_ = false;
+    unsigned high_ = 0; // bit 7 set once a code page byte had it
     std::vector<WideBlock> wide_;
     std::vector<Run> runs_;
 };
 
 } // namespace
 
+LineList cutCodePageLines(BigBuffer buffer, std::size_t start, std::size_t size,
+                          const ByteTable* codePage) {
+    checkSize(size - start);
+    return Cutter<Input::CodePage>(buffer, start, size, codePage).cut();
+}
+
 LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
                       const ByteTable* narrow) {
-    LineCutter::checkSize(size - start);
-    return Cutter<std::uint8_t>(buffer, start, size, narrow).cut();
+    checkSize(size - start);
+    return Cutter<Input::Utf8>(buffer, start, size, narrow).cut();
 }
 
 LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
                        const ByteTable* narrow, bool swapped) {
-    LineCutter::checkSize(end - start);
-    return Cutter<char16_t>(buffer, start, end, narrow, swapped).cut();
+    checkSize(end - start);
+    return Cutter<Input::Utf16>(buffer, start, end, narrow, swapped).cut();
 }
 
 LineList cutTextLines(QString text, const ByteTable* narrow) {
     const std::size_t units = std::size_t(text.size());
-    LineCutter::checkSize(units);
+    checkSize(units);
     BigBuffer storage(units * sizeof(char16_t));
     if (units)
         std::memcpy(storage.data(), text.utf16(), units * sizeof(char16_t));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "events/LineList.h"
+#include "platform/BigBuffer.h"
+#include "platform/ByteTable.h"
+
+#include <QString>
+
+// Every load cuts its text into lines here, whatever the text came in. A line
+// ends at CR, at LF or at CR LF (one break); LF followed by CR is two breaks;
+// the break after the last line gives no further empty line. NULs are
+// dropped wherever they stand and cut nothing, so no line holds CR, LF or NUL.
+//
+// A line whose characters all have a byte in narrow (Latin-1 when null) is
+// held in 8 bits and only the others in UTF-16, lone surrogates and all. A
+// day in UTF-8 or UTF-16 then costs what an ANSI one does, and a few lines in
+// other scripts widen only themselves. The 8-bit lines are written over the
+// input itself, which becomes their storage.
+//
+// Each throws PlatformError when the text is too large for one store.
+
+// The bytes of buffer from start to size, each one character of codePage
+// (Latin-1 when null), kept as they are. The lines keep the table only when
+// some byte of them reads differently from Latin-1.
+LineList cutCodePageLines(BigBuffer buffer, std::size_t start, std::size_t size,
+                          const ByteTable* codePage);
+
+// The UTF-8 bytes of buffer from start to size, decoded as decodeUtf8Lenient
+// does.
+LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
+                      const ByteTable* narrow);
+
+// The UTF-16 code units of buffer from unit start to unit end, in the
+// machine's order or, when swapped, with their bytes the other way round.
+LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
+                       const ByteTable* narrow, bool swapped = false);
+
+// Decoded text, copied; the text is released before the lines are cut.
+LineList cutTextLines(QString text, const ByteTable* narrow);
