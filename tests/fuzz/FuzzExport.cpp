@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.ShowAllEvents();
 
     const QString file = scratchFolder() + QStringLiteral("/export.txt");
-    exportEvents(table, file);
+    exportEvents(table.EventLines, table.rows(), file);
     TStringList2 back;
     back.LoadFromFile(file);
 
