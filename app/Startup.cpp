@@ -5,12 +5,13 @@
 
 void initializeApplication() {
     QApplication::setApplicationName(QStringLiteral("tallyglass"));
-    QApplication::setApplicationVersion(QStringLiteral("1.07"));
+    QApplication::setApplicationVersion(QStringLiteral(TALLYGLASS_VERSION));
 }
 
 QStringList commandLinePaths() {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Viewer for the daily event logs of the Orvane server."));
+    parser.setApplicationDescription(
+        QStringLiteral("Viewer for the daily event logs of the Orvane server."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("PATH"),

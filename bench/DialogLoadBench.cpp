@@ -3,18 +3,18 @@
 // were read, and the whole load beside the core's own load of the same files.
 // The main window's rebuild afterwards is timed apart.
 #include "bench/BenchSupport.h"
+#include "events/EventExport.h"
 #include "ui/FileSelect.h"
 #include "ui/Main.h"
-#include "events/EventExport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -24,9 +24,8 @@ class StallMeter {
 public:
     StallMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
     }
     void start() {
         longest_ = 0;
@@ -120,15 +119,16 @@ int main(int argc, char** argv) {
     qint64 exportStall = 0;
     for (int run = 0; run < 3; ++run) {
         QFile::remove(exported);
-        coreExport = std::min(coreExport, bench::secondsOf([&] {
-            exportEvents(main.table().EventLines, main.table().rows(), exported);
-        }));
+        coreExport =
+            std::min(coreExport, bench::secondsOf([&] {
+                         exportEvents(main.table().EventLines, main.table().rows(), exported);
+                     }));
         QFile::remove(exported);
         stalls.start();
         windowExport = std::min(windowExport, bench::secondsOf([&] {
-            main.exportTo(exported);
-            waitFor(main);
-        }));
+                                    main.exportTo(exported);
+                                    waitFor(main);
+                                }));
         exportStall = std::max(exportStall, stalls.stopMs());
     }
     // Cancel half way: how long until the window is free again.

@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
     ApplyFilters(table, cases[2].settings);
     for (int i = 0; i < Runs; ++i) {
         QFile::remove(exported);
-        exportFiltered =
-            std::min(exportFiltered, bench::secondsOf([&] { exportEvents(table.EventLines, table.rows(), exported); }));
+        exportFiltered = std::min(exportFiltered, bench::secondsOf([&] {
+                                      exportEvents(table.EventLines, table.rows(), exported);
+                                  }));
     }
     const double filteredBytes = double(QFileInfo(exported).size());
     table.ShowAllEvents();
@@ -160,7 +161,9 @@ int main(int argc, char** argv) {
         cpSync = std::min(cpSync, copy + sync);
         bench::timeCommand("rm -rf " + bench::shellQuote(copies));
         QFile::remove(exported);
-        exportAll = std::min(exportAll, bench::secondsOf([&] { exportEvents(table.EventLines, table.rows(), exported); }));
+        exportAll = std::min(exportAll, bench::secondsOf([&] {
+                                 exportEvents(table.EventLines, table.rows(), exported);
+                             }));
     }
     const double allBytes = double(QFileInfo(exported).size());
     QFile::remove(exported);

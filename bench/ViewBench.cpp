@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
         press(view, Qt::Key_End);
         view->viewport()->repaint();
     });
-    const bool lastWhole = view->selectedRow() == rows - 1 &&
-                           view->topRow() + view->pageRowCount() - 1 == rows - 1;
+    const bool lastWhole =
+        view->selectedRow() == rows - 1 && view->topRow() + view->pageRowCount() - 1 == rows - 1;
     press(view, Qt::Key_Home);
 
     constexpr int Steps = 200;

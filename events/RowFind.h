@@ -40,8 +40,7 @@ public:
     // once the last row is passed; backwards the last one before it, going
     // on from the last row. With no row selected (-1) the search starts at
     // the first row, or at the last one backwards.
-    std::optional<FindHit> next(int selected, bool backwards,
-                                const WorkProgress& progress) const;
+    std::optional<FindHit> next(int selected, bool backwards, const WorkProgress& progress) const;
 
     // How many rows hold the text.
     std::optional<int> count(const WorkProgress& progress) const;
@@ -52,8 +51,7 @@ private:
     // until it returns false.
     template <class F> void scan(const RowRun& run, F found) const;
     // The first (or last) row of [from, to) that holds the text, or -1.
-    std::optional<int> firstIn(int from, int to, bool last,
-                               const WorkProgress& progress) const;
+    std::optional<int> firstIn(int from, int to, bool last, const WorkProgress& progress) const;
 
     LineList lines_;
     RowMap rows_;

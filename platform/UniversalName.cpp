@@ -37,8 +37,7 @@ bool isUnder(const QString& path, const QString& mountPoint) {
 
 } // namespace
 
-int universalNameFromMounts(const QString& path, const QByteArray& mounts,
-                            QString& universalName) {
+int universalNameFromMounts(const QString& path, const QByteArray& mounts, QString& universalName) {
     QString bestPoint;
     QString bestSource;
     QByteArray bestType;
@@ -74,8 +73,8 @@ int GetUniversalName(const QString& path, QString& universalName) {
     const DWORD code =
         WNetGetUniversalNameW(local.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buffer, &size);
     if (code == NO_ERROR)
-        universalName =
-            QString::fromWCharArray(reinterpret_cast<UNIVERSAL_NAME_INFOW*>(buffer)->lpUniversalName);
+        universalName = QString::fromWCharArray(
+            reinterpret_cast<UNIVERSAL_NAME_INFOW*>(buffer)->lpUniversalName);
     return int(code);
 #else
     QFile mounts(QStringLiteral("/proc/self/mounts"));

@@ -19,5 +19,4 @@ constexpr int ERROR_NOT_CONNECTED = 2250;
 int GetUniversalName(const QString& path, QString& universalName);
 
 // The same, over the text of a mount table in the /proc/self/mounts format.
-int universalNameFromMounts(const QString& path, const QByteArray& mounts,
-                            QString& universalName);
+int universalNameFromMounts(const QString& path, const QByteArray& mounts, QString& universalName);

@@ -6,12 +6,6 @@ void WorkProgress::checkCancelled() const {
 }
 
 WorkProgress& WorkProgress::none() {
-    class Unwatched : public WorkProgress {
-    public:
-        void reading(const QString&, int, int) override {}
-        void addBytes(qint64) override {}
-        bool cancelled() const override { return false; }
-    };
-    static Unwatched unwatched;
+    static WorkProgress unwatched;
     return unwatched;
 }

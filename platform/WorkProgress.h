@@ -10,10 +10,10 @@ public:
     virtual ~WorkProgress() = default;
 
     // Starts on item index (from 0) of count: a file, a day, a block of rows.
-    virtual void reading(const QString& name, int index, int count) = 0;
-    // More bytes of the items were read or written.
-    virtual void addBytes(qint64 bytes) = 0;
-    virtual bool cancelled() const = 0;
+    virtual void reading(const QString& /*name*/, int /*index*/, int /*count*/) {}
+    // More bytes of the items were read.
+    virtual void addBytes(qint64 /*bytes*/) {}
+    virtual bool cancelled() const { return false; }
 
     // Throws WorkCancelled once the work is cancelled.
     void checkCancelled() const;

@@ -274,8 +274,7 @@ HttpClient::HttpClient(CertificateTrust& trust, HttpOptions options)
 
 HttpClient::~HttpClient() = default;
 
-HttpResponse HttpClient::Post(const QString& url, const QStringList& fields,
-                              LoadReport& progress) {
+HttpResponse HttpClient::Post(const QString& url, const QStringList& fields, LoadReport& progress) {
     Target target;
     target.url.reset(curl_url());
     const QByteArray urlText = url.toUtf8();
@@ -487,6 +486,7 @@ HttpResponse HttpClient::finish(Attempt&& attempt) {
     if (attempt.code != CURLE_OK)
         throw HttpError(attempt.error);
     if (attempt.status < 200 || attempt.status > 299)
-        throw HttpError(QStringLiteral("the server answered with HTTP status %1").arg(attempt.status));
+        throw HttpError(
+            QStringLiteral("the server answered with HTTP status %1").arg(attempt.status));
     return std::move(attempt.response);
 }

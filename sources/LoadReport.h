@@ -11,11 +11,13 @@
 class LoadReport : public WorkProgress {
 public:
     // The status line of the file selection dialog; empty clears it.
-    virtual void showStatus(const QString& text) = 0;
+    virtual void showStatus(const QString& /*text*/) {}
     // Whether to trust a certificate that failed the system's checks;
     // changed tells that another one was trusted there before. Waits for
-    // the answer; false once the work is cancelled.
-    virtual bool trustCertificate(const HttpCertificate& certificate, bool changed) = 0;
+    // the answer; false once the work is cancelled, and when nobody watches.
+    virtual bool trustCertificate(const HttpCertificate& /*certificate*/, bool /*changed*/) {
+        return false;
+    }
 
     // For loads that nobody watches: no status, no certificate trusted.
     static LoadReport& none();

@@ -169,9 +169,8 @@ QStringList LocalEventFiles::eventLogFilesOf(const QStringList& paths) {
             entries.push_back({QFileInfo(path).fileName(), path});
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return listsBefore(a.name, b.name);
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return listsBefore(a.name, b.name); });
     QStringList files;
     for (const Entry& entry : entries)
         files.append(entry.path);

@@ -70,10 +70,10 @@ DayList RemoteEventFiles::listDays(const RemoteConnection& connection, LoadRepor
     LineList response;
     try {
         report.reading(QStringLiteral("the list of days"), 0, 1);
-        HttpResponse answer = HTTP1.Post(
-            url,
-            {QStringLiteral("Command=LogsEvent"), QStringLiteral("Password=") + connection.password},
-            report);
+        HttpResponse answer = HTTP1.Post(url,
+                                         {QStringLiteral("Command=LogsEvent"),
+                                          QStringLiteral("Password=") + connection.password},
+                                         report);
         response = responseLines(answer.contentType, std::move(answer.body));
         if (responseValue(response, u"Result") != ResultOk)
             list.error = failureText(response);

@@ -84,7 +84,7 @@ struct BackgroundWork::Inbox {
 };
 
 // One start of the work: its report, and its cancel flag.
-class BackgroundWork::Ticket : public LoadReport {
+class BackgroundWork::Ticket : public LoadReport, public std::enable_shared_from_this<Ticket> {
 public:
     explicit Ticket(std::shared_ptr<Inbox> inbox)
         : inbox_(std::move(inbox)) {}
@@ -99,14 +99,14 @@ public:
     bool cancelled() const override { return cancelled_; }
 
     void showStatus(const QString& text) override {
-        inbox_->post([self = shared(), text](BackgroundWork* runner) {
+        inbox_->post([self = shared_from_this(), text](BackgroundWork* runner) {
             if (runner->ticket_ == self && runner->onStatus)
                 runner->onStatus(text);
         });
     }
 
     bool trustCertificate(const HttpCertificate& certificate, bool changed) override {
-        inbox_->post([self = shared(), certificate, changed](BackgroundWork* runner) {
+        inbox_->post([self = shared_from_this(), certificate, changed](BackgroundWork* runner) {
             bool trusted = false;
             if (runner->ticket_ == self && runner->onTrust) {
                 const bool cursor = runner->cursorShown_;
@@ -140,10 +140,7 @@ public:
         return {name_, index_, count_, bytes_.load()};
     }
 
-    std::weak_ptr<Ticket> self;
-
 private:
-    std::shared_ptr<Ticket> shared() const { return self.lock(); }
     void answer(bool trusted) {
         const std::lock_guard<std::mutex> hold(lock_);
         answer_ = trusted;
@@ -161,11 +158,10 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-BackgroundWork::BackgroundWork(QWidget* window, Shows shows, QString action, QString bytesDone)
+BackgroundWork::BackgroundWork(QWidget* window, Shows shows, QString action)
     : window_(window)
     , shows_(shows)
     , action_(std::move(action))
-    , bytesDone_(std::move(bytesDone))
     , inbox_(std::make_shared<Inbox>())
     , refresh_(new QTimer(this)) {
     inbox_->runner = this;
@@ -184,7 +180,6 @@ BackgroundWork::~BackgroundWork() {
 void BackgroundWork::startErased(std::function<std::function<void()>(LoadReport&)> work) {
     cancel();
     auto ticket = std::make_shared<Ticket>(inbox_);
-    ticket->self = ticket;
     ticket_ = ticket;
     if (shows_ == Shows::Progress)
         holdWindow();
@@ -316,13 +311,10 @@ QString BackgroundWork::progressText() const {
     const Ticket::Snapshot now = ticket_->snapshot();
     if (now.index < 0)
         return QStringLiteral("Starting ...");
-    QString text = QStringLiteral("%1 %2 (%3 of %4)")
-                       .arg(action_, now.name)
-                       .arg(now.index + 1)
-                       .arg(now.count);
+    QString text =
+        QStringLiteral("%1 %2 (%3 of %4)").arg(action_, now.name).arg(now.index + 1).arg(now.count);
     if (now.bytes > 0)
-        text += QStringLiteral("\n%1 %2")
-                    .arg(QLocale().formattedDataSize(now.bytes, 1, QLocale::DataSizeSIFormat),
-                         bytesDone_);
+        text += QStringLiteral("\n%1 read")
+                    .arg(QLocale().formattedDataSize(now.bytes, 1, QLocale::DataSizeSIFormat));
     return text;
 }

@@ -27,9 +27,8 @@ class BackgroundWork : public QObject {
 public:
     enum class Shows { Nothing, Progress };
 
-    // The progress window tells "<action> <item> (i of n)" and "<bytes> <bytesDone>".
-    BackgroundWork(QWidget* window, Shows shows, QString action = QStringLiteral("Reading"),
-                   QString bytesDone = QStringLiteral("read"));
+    // The progress window tells "<action> <item> (i of n)" and the bytes read.
+    BackgroundWork(QWidget* window, Shows shows, QString action = QStringLiteral("Reading"));
     ~BackgroundWork() override;
 
     // The status line texts the work reports, on the UI thread.
@@ -45,8 +44,8 @@ public:
     // error box.
     template <class Result>
     void start(std::function<Result(LoadReport&)> work, std::function<void(Result)> done) {
-        startErased([work = std::move(work), done = std::move(done)](
-                        LoadReport& report) -> std::function<void()> {
+        startErased([work = std::move(work),
+                     done = std::move(done)](LoadReport& report) -> std::function<void()> {
             auto result = std::make_shared<Result>(work(report));
             return [done, result] { done(std::move(*result)); };
         });
@@ -76,7 +75,6 @@ private:
     QWidget* window_;
     Shows shows_;
     QString action_;
-    QString bytesDone_;
     std::shared_ptr<Inbox> inbox_;
     std::shared_ptr<Ticket> ticket_;
     std::unique_ptr<QProgressDialog> progress_;

@@ -16,8 +16,8 @@ bool askToTrust(QWidget* parent, const HttpCertificate& certificate, bool change
                                            "Valid until: %4\nSHA-256 fingerprint: %5")
                                 .arg(certificate.subject, certificate.issuer, certificate.validFrom,
                                      certificate.validUntil, certificate.sha256Fingerprint);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Certificate"), question, QMessageBox::NoButton,
-                    parent);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Certificate"), question,
+                    QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("CertificateQuestion"));
     box.setInformativeText(details);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);

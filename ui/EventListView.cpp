@@ -174,7 +174,8 @@ void EventListView::paintEvent(QPaintEvent*) {
         const bool selected = row == selected_;
         if (selected)
             painter.fillRect(rowRect, palette().brush(group, QPalette::Highlight));
-        painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.setPen(
+            palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
 
         ListItem item;
         item.Index = row;

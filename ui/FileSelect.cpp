@@ -67,8 +67,7 @@ public:
     }
 };
 
-template <class Widget>
-Widget* place(Widget* widget, const char* name, const QRect& geometry) {
+template <class Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
     return widget;
@@ -167,8 +166,8 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(41);
     Panel2->installEventFilter(this);
-    SelectFolderBtn = button(Panel2, "SelectFolderBtn", QStringLiteral("Select Folder"),
-                             {8, 8, 97, 25});
+    SelectFolderBtn =
+        button(Panel2, "SelectFolderBtn", QStringLiteral("Select Folder"), {8, 8, 97, 25});
     FolderPanel = place(new QLabel(Panel2), "FolderPanel", {112, 8, 497, 25});
     FolderPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FolderPanel->setTextFormat(Qt::PlainText);
@@ -264,16 +263,17 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
 
 // The controls go after this object, and may signal as they go.
 TFileSelectForm::~TFileSelectForm() {
-    for (QObject* control : {static_cast<QObject*>(PageControl1), static_cast<QObject*>(LocalFileList),
-                             static_cast<QObject*>(RemoteFileList)})
+    for (QObject* control :
+         {static_cast<QObject*>(PageControl1), static_cast<QObject*>(LocalFileList),
+          static_cast<QObject*>(RemoteFileList)})
         control->disconnect(this);
 }
 
 void TFileSelectForm::FormCreate() {
     loaded_.LoadedLines.clear();
     loaded_.LoadedFileCount = 0;
-    ConnectionFields fields{IPEdit->text(), PortEdit->text(), APIPath->text(),
-                            RememberPW->isChecked(), PWEdit->text(), LastFolder_};
+    ConnectionFields fields{IPEdit->text(),          PortEdit->text(), APIPath->text(),
+                            RememberPW->isChecked(), PWEdit->text(),   LastFolder_};
     try {
         settings_.ReadConnectionSettings(fields);
     } catch (...) {
@@ -300,8 +300,7 @@ void TFileSelectForm::done(int result) {
 
 void TFileSelectForm::FormCloseQuery() {
     settings_.WriteConnectionSettings({IPEdit->text(), PortEdit->text(), APIPath->text(),
-                                       RememberPW->isChecked(), PWEdit->text(),
-                                       LastFolder_});
+                                       RememberPW->isChecked(), PWEdit->text(), LastFolder_});
 }
 
 void TFileSelectForm::showEvent(QShowEvent* event) {
@@ -318,9 +317,8 @@ bool TFileSelectForm::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == Panel3)
             stretchToRight(PWEdit, DesignPageWidth - 601);
     }
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->keyCombination() ==
-            QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->keyCombination() ==
+                                                 QKeyCombination(Qt::ControlModifier, Qt::Key_A)) {
         if (auto* list = qobject_cast<QListWidget*>(watched)) {
             // Handled here and nowhere else.
             list->selectAll();
@@ -367,8 +365,9 @@ void TFileSelectForm::ShowSelectionCount() {
     if (list->count() == 0)
         StatusBar1->clearMessage();
     else
-        StatusBar1->showMessage(
-            QStringLiteral(" Files Selected: %1 of %2").arg(selectedCount(list)).arg(list->count()));
+        StatusBar1->showMessage(QStringLiteral(" Files Selected: %1 of %2")
+                                    .arg(selectedCount(list))
+                                    .arg(list->count()));
 }
 
 void TFileSelectForm::OKBtnClick() {
@@ -463,11 +462,9 @@ void TFileSelectForm::RemoteGetBtnClick() {
         return;
     }
     work_.onStopped = [this] { setStatusText(QString()); };
-    work_.start<DayList>(
-        [remote = remote_, fields](LoadReport& report) {
-            return remote->files.listDays(fields, report);
-        },
-        [this](const DayList& list) { daysListed(list); });
+    work_.start<DayList>([remote = remote_, fields](
+                             LoadReport& report) { return remote->files.listDays(fields, report); },
+                         [this](const DayList& list) { daysListed(list); });
 }
 
 void TFileSelectForm::daysListed(const DayList& list) {

@@ -27,8 +27,7 @@ class QTabWidget;
 class TFileSelectForm : public QDialog, public SettingsUi {
     Q_OBJECT
 public:
-    TFileSelectForm(LoadedEvents& loaded, QWidget* parent = nullptr,
-                    HttpOptions httpOptions = {});
+    TFileSelectForm(LoadedEvents& loaded, QWidget* parent = nullptr, HttpOptions httpOptions = {});
     ~TFileSelectForm() override;
 
     QFrame* Panel1;

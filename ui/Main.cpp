@@ -4,24 +4,24 @@
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
 #include "events/TimeBuckets.h"
+#include "platform/Logging.h"
+#include "sources/LocalEventFiles.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
 #include "ui/HandlerGuard.h"
 #include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
-#include "platform/Logging.h"
-#include "sources/LocalEventFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -88,8 +88,9 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     EView = new EventListView(client);
     EView->setObjectName(QStringLiteral("EView"));
     EView->setFont(listFont());
-    EView->setColumns({QStringLiteral("Time"), QStringLiteral("Type"), QStringLiteral("Description")},
-                      {150, 100});
+    EView->setColumns(
+        {QStringLiteral("Time"), QStringLiteral("Type"), QStringLiteral("Description")},
+        {150, 100});
     EView->setDataHandler([this](ListItem& item) { EViewData(item); });
     EView->setMarkHandler([this](int row) { return rowMarks(row); });
     layout->addWidget(EView);
@@ -299,8 +300,8 @@ void TMainForm::filterRows(const LineList& lines, int files) {
             clock.start();
             report.reading(QStringLiteral("the events"), 0, 1);
             std::vector<LineIndex> passed = filterLines(lines, settings, {}, report);
-            qCInfo(lcFilter) << "filtered" << lines.count() << "lines to" << passed.size()
-                             << "in" << clock.elapsed() << "ms";
+            qCInfo(lcFilter) << "filtered" << lines.count() << "lines to" << passed.size() << "in"
+                             << clock.elapsed() << "ms";
             return passed;
         },
         [this, lines, files](std::vector<LineIndex> passed) {
@@ -391,9 +392,8 @@ void TMainForm::makeVisible(int row) {
 
 void TMainForm::UpdateStatusBar() {
     statusPanels_[0]->setText(QStringLiteral("Files:  %1").arg(shownFiles_));
-    statusPanels_[1]->setText(QStringLiteral("Line:  %1 of %2")
-                                  .arg(EView->selectedRow() + 1)
-                                  .arg(EView->rowCount()));
+    statusPanels_[1]->setText(
+        QStringLiteral("Line:  %1 of %2").arg(EView->selectedRow() + 1).arg(EView->rowCount()));
     statusPanels_[2]->setText(table_.FilterActive ? QStringLiteral("Filtered")
                                                   : QStringLiteral("Unfiltered"));
 }
@@ -424,7 +424,9 @@ void TMainForm::countRowsByTime() {
     }
     // The work keeps the lines and rows of this rebuild, whatever comes next.
     stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_](LoadReport& report) { return countByTime(shown->lines, shown->rows, report); },
+        [shown = shown_](LoadReport& report) {
+            return countByTime(shown->lines, shown->rows, report);
+        },
         [this](std::optional<TimeBuckets> buckets) {
             if (buckets)
                 timeStrip_->setBuckets(std::move(*buckets));

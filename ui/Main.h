@@ -4,8 +4,8 @@
 #include "settings/SettingsUi.h"
 #include "settings/WindowSettings.h"
 #include "sources/LoadedEvents.h"
-#include "ui/EventListView.h"
 #include "ui/BackgroundWork.h"
+#include "ui/EventListView.h"
 
 #include <memory>
 
@@ -32,7 +32,8 @@ class TimeStrip;
 class TMainForm : public QMainWindow, public EventTableView, public SettingsUi {
     Q_OBJECT
 public:
-    static inline const QString DesignCaption = QStringLiteral("Orvane - Event Log Viewer 1.07");
+    static inline const QString DesignCaption =
+        QStringLiteral("Orvane - Event Log Viewer " TALLYGLASS_VERSION);
 
     explicit TMainForm(const LoadedEvents& loaded, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -145,10 +146,8 @@ private:
     FindBar* findBar_;
     QAction* timeStripAction_;
     BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
-    BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering"),
-                               QStringLiteral("done")};
-    BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing"),
-                               QStringLiteral("written")};
+    BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering")};
+    BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing")};
     BackgroundWork findWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork countWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};

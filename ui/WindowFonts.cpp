@@ -5,7 +5,8 @@
 namespace {
 
 QFont fontOrSystem(const QString& family, int pointSize, QFontDatabase::SystemFont fallback) {
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(fallback);
+    QFont font =
+        QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(fallback);
     font.setPointSize(pointSize);
     return font;
 }

@@ -142,8 +142,8 @@ void ExportTest::writesEachRowAsEventLine() {
 
 void ExportTest::writesOnlyTheRowsShown() {
     Table t(linesOf(u"2026-11-03 14:22:07|Login|win\n"
-                               u"2026-11-03 14:22:08|Login|lose\n"
-                               u"2026-11-03 14:22:09|Table|big win\n"));
+                    u"2026-11-03 14:22:08|Login|lose\n"
+                    u"2026-11-03 14:22:09|Table|big win\n"));
     FilterSettings settings;
     settings.IncludeList = QStringList{"WIN"};
     ApplyFilters(t.table, settings);

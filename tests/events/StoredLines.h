@@ -6,8 +6,8 @@
 #include "events/LineList.h"
 #include "events/RowMap.h"
 #include "events/SharedWork.h"
-#include "platform/WorkProgress.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/WorkProgress.h"
 #include "sources/ResponseText.h"
 #include "tests/support/TextLines.h"
 

@@ -17,7 +17,8 @@ constexpr uchar UndefinedBytes[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
 std::optional<std::array<char16_t, 256>> reference() {
     std::array<char16_t, 256> units{};
     for (int b = 0; b < 256; ++b) {
-        if (std::find(std::begin(UndefinedBytes), std::end(UndefinedBytes), b) != std::end(UndefinedBytes)) {
+        if (std::find(std::begin(UndefinedBytes), std::end(UndefinedBytes), b) !=
+            std::end(UndefinedBytes)) {
             units[b] = char16_t(b);
             continue;
         }

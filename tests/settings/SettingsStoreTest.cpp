@@ -1,9 +1,9 @@
 #include "SettingsFixture.h"
 
 #include "platform/PlatformError.h"
+#include "platform/StrToIntDef.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/SettingsStore.h"
-#include "platform/StrToIntDef.h"
 #include "settings/TrustedCertificates.h"
 #include "settings/WindowSettings.h"
 

@@ -174,16 +174,18 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
     QTest::newRow("ANSI") << QByteArray("deposit of \x80"
                                         "10 by \x8A"
                                         "arko\r\nplain\r\n")
-                          << euro + "\nplain" << "AA";
-    QTest::newRow("ANSI that reads as Latin-1") << QByteArray("x\xE9\r\ny\n")
-                                                << QString::fromUtf8("x\u00e9\ny") << "LL";
-    QTest::newRow("UTF-8 in the code page") << bom + (euro + "\r\nplain").toUtf8()
-                                            << euro + "\nplain" << "AA";
+                          << euro + "\nplain"
+                          << "AA";
+    QTest::newRow("ANSI that reads as Latin-1")
+        << QByteArray("x\xE9\r\ny\n") << QString::fromUtf8("x\u00e9\ny") << "LL";
+    QTest::newRow("UTF-8 in the code page")
+        << bom + (euro + "\r\nplain").toUtf8() << euro + "\nplain"
+        << "AA";
     QTest::newRow("UTF-8 in Latin-1") << bom + QString::fromUtf8("caf\u00e9\nx").toUtf8()
                                       << QString::fromUtf8("caf\u00e9\nx") << "LL";
-    const QString mixed = QString::fromUtf8(
-        "\u20ac1\n\u0414\u043c\u0438\u0442\u0440\u0438\u0439\nplain\n\u20ac "
-        "then \u738b\u4f1f\n\U0001F680 launched\n\u00e9");
+    const QString mixed =
+        QString::fromUtf8("\u20ac1\n\u0414\u043c\u0438\u0442\u0440\u0438\u0439\nplain\n\u20ac "
+                          "then \u738b\u4f1f\n\U0001F680 launched\n\u00e9");
     QTest::newRow("UTF-8, a line in another script widens alone")
         << bom + mixed.toUtf8() << mixed << "AWAWWA";
     QTest::newRow("UTF-8, invalid bytes widen their line")
@@ -192,15 +194,17 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
     QTest::newRow("UTF-8, NUL ends a sequence and is dropped")
         << bom + QByteArray("a\xE2\0\x82\xAC\r\n\0\xE2\x82\xAC", 11)
         << QString::fromUtf8("a\uFFFD\uFFFD\uFFFD\n\u20ac") << "WA";
-    QTest::newRow("UTF-16 LE in the code page") << utf16Bytes(QChar(0xFEFF) + euro + "\r\nplain")
-                                                << euro + "\nplain" << "AA";
+    QTest::newRow("UTF-16 LE in the code page")
+        << utf16Bytes(QChar(0xFEFF) + euro + "\r\nplain") << euro + "\nplain"
+        << "AA";
     QTest::newRow("UTF-16 BE, a line in another script widens alone")
         << utf16Bytes(QChar(0xFEFF) + mixed, true) << mixed << "AWAWWA";
     // Big-endian units are turned a block at a time: a break across two
     // blocks, and lines longer than a block.
     const QString blockEdge = QString(32767, 'a') + "\r\nb";
     QTest::newRow("UTF-16 BE, CR LF across two blocks")
-        << utf16Bytes(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb" << "LL";
+        << utf16Bytes(QChar(0xFEFF) + blockEdge, true) << QString(32767, 'a') + "\nb"
+        << "LL";
     const QString longLines = QString(40000, 'x') + QString::fromUtf8("\r\n\u00e9") +
                               QString(70000, 'y') + QString::fromUtf8("\n\u738bz");
     QTest::newRow("UTF-16 BE, lines longer than a block")
@@ -208,7 +212,8 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
         << "LLW";
     QTest::newRow("UTF-16, a lone surrogate widens its line")
         << utf16Bytes(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz")
-        << "x\n" + QString(QChar(0xD800)) + "y\nz" << "LWL";
+        << "x\n" + QString(QChar(0xD800)) + "y\nz"
+        << "LWL";
 }
 
 void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit() {

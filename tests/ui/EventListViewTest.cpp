@@ -78,10 +78,10 @@ void EventListViewTest::keysMoveTheSelection_data() {
     QTest::newRow("Down at the last stays") << 100 << 99 << int(Qt::Key_Down) << "99";
     QTest::newRow("End goes to the last row, not a column")
         << TenMillion << 0 << int(Qt::Key_End) << "last";
-    QTest::newRow("Home goes to the first row") << TenMillion << 5'000'000 << int(Qt::Key_Home)
-                                                << "first";
-    QTest::newRow("PgDn goes to the page's bottom first") << TenMillion << 0 << int(Qt::Key_PageDown)
-                                                         << "page-1";
+    QTest::newRow("Home goes to the first row")
+        << TenMillion << 5'000'000 << int(Qt::Key_Home) << "first";
+    QTest::newRow("PgDn goes to the page's bottom first")
+        << TenMillion << 0 << int(Qt::Key_PageDown) << "page-1";
     QTest::newRow("PgDn on no rows does nothing") << 0 << -1 << int(Qt::Key_PageDown) << "-1";
 }
 

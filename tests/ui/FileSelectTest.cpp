@@ -2,30 +2,30 @@
 // the lists and their counts, local and remote loads (against the LogsEvent
 // server of tools/, over http and https), a cancel, the settings, and the
 // main window taking what was loaded.
+#include "ui/FileSelect.h"
 #include "app/Startup.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/sources/RemoteServer.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
-#include "ui/FileSelect.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QLoggingCategory>
-#include <QThread>
-#include <QApplication>
-#include <atomic>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -160,8 +160,8 @@ void FileSelectTest::folderChoiceListsSortedIgnoringCase() {
     QCOMPARE(d.form.FolderPanel->text(), logFolder("mixed"));
     QCOMPARE(d.form.LastFolder(), logFolder("mixed"));
     QCOMPARE(entries(d.form.LocalFileList),
-             QStringList({"eventlog2026-11-01.txt", "EventLog2026-11-02.txt",
-                          "EVENTLOG2026-11-03.TXT"}));
+             QStringList(
+                 {"eventlog2026-11-01.txt", "EventLog2026-11-02.txt", "EVENTLOG2026-11-03.TXT"}));
     QCOMPARE(d.form.statusText(), " Files Selected: 0 of 3");
 
     // A cancelled picker changes nothing, and opens at the last folder.
@@ -311,8 +311,8 @@ void FileSelectTest::remoteListAndFetch() {
         return;
     }
     QCOMPARE(entries(d.form.RemoteFileList),
-             QStringList({"EventLog2024-03-01.txt", "EventLog2024-03-02.txt",
-                          "EventLog2024-03-03.txt"}));
+             QStringList(
+                 {"EventLog2024-03-01.txt", "EventLog2024-03-02.txt", "EventLog2024-03-03.txt"}));
     QCOMPARE(d.form.statusText(), " Files Selected: 0 of 3");
 
     d.form.RemoteFileList->item(0)->setSelected(true);
@@ -326,9 +326,9 @@ void FileSelectTest::remoteListAndFetch() {
 
 void FileSelectTest::cancelDuringASlowFetch() {
     RemoteServer server;
-    QVERIFY2(server.start({"--folder", logFolder("days"), "--faults-for", "2024-03-02",
-                           "--no-answer"}),
-             qPrintable(server.error()));
+    QVERIFY2(
+        server.start({"--folder", logFolder("days"), "--faults-for", "2024-03-02", "--no-answer"}),
+        qPrintable(server.error()));
     Dialog d;
     d.fillRemote(server.port());
     d.form.RemoteGetBtn->click();

@@ -161,8 +161,8 @@ void FilterFormTest::cancelLeavesTheStoredSettingsForTheNextShow() {
     Dialog d;
     d.showActive();
     const QStringList asCreated = d.controls();
-    QCOMPARE(asCreated, QStringList({"0000-00-00 00:00:00", "9999-99-99 99:99:99",
-                                     "1111111111111", "", ""}));
+    QCOMPARE(asCreated,
+             QStringList({"0000-00-00 00:00:00", "9999-99-99 99:99:99", "1111111111111", "", ""}));
 
     d.form.StartTimeEdit->setFocus();
     d.form.StartTimeEdit->setCursorPosition(0);
@@ -187,9 +187,12 @@ void FilterFormTest::cancelLeavesTheStoredSettingsForTheNextShow() {
 void FilterFormTest::toggleAllFlipsEachBox_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("as created: all off") << "1111111111111" << "0000000000000";
-    QTest::newRow("none: all on") << "0000000000000" << "1111111111111";
-    QTest::newRow("mixed: each flipped") << "1100101000011" << "0011010111100";
+    QTest::newRow("as created: all off") << "1111111111111"
+                                         << "0000000000000";
+    QTest::newRow("none: all on") << "0000000000000"
+                                  << "1111111111111";
+    QTest::newRow("mixed: each flipped") << "1100101000011"
+                                         << "0011010111100";
 }
 
 void FilterFormTest::toggleAllFlipsEachBox() {
@@ -207,12 +210,18 @@ void FilterFormTest::toggleAllFlipsEachBox() {
 void FilterFormTest::boxesComeBackAsStored_data() {
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("typeList");
-    QTest::newRow("all off: no type test") << "0000000000000" << "";
-    QTest::newRow("only Rake / House") << "0000000010000" << "RakeHouse";
-    QTest::newRow("only Admin/Remote") << "0000000001000" << "AdminRemote";
-    QTest::newRow("Login without Logout") << "0000001000000" << "Login";
-    QTest::newRow("Logout without Login") << "0000000100000" << "Logout";
-    QTest::newRow("neighbours run together") << "1100000000000" << "AccountAPI";
+    QTest::newRow("all off: no type test") << "0000000000000"
+                                           << "";
+    QTest::newRow("only Rake / House") << "0000000010000"
+                                       << "RakeHouse";
+    QTest::newRow("only Admin/Remote") << "0000000001000"
+                                       << "AdminRemote";
+    QTest::newRow("Login without Logout") << "0000001000000"
+                                          << "Login";
+    QTest::newRow("Logout without Login") << "0000000100000"
+                                          << "Logout";
+    QTest::newRow("neighbours run together") << "1100000000000"
+                                             << "AccountAPI";
     QTest::newRow("all on") << "1111111111111" << FilterSettings::allTypes();
 }
 
@@ -238,17 +247,19 @@ void FilterFormTest::memoLinesBecomeEntries_data() {
     QTest::addColumn<bool>("wraps");
 
     QTest::newRow("blank lines and lines of spaces dropped")
-        << "  \n\nlogged in\n \t \nTable  7\n\n" << QStringList{"logged in", "Table  7"}
-        << "logged in\nTable  7\n" << false;
+        << "  \n\nlogged in\n \t \nTable  7\n\n"
+        << QStringList{"logged in", "Table  7"} << "logged in\nTable  7\n"
+        << false;
     QTest::newRow("kept as typed: spaces, case, duplicates")
         << " Ann \nANN\n Ann " << QStringList{" Ann ", "ANN", " Ann "} << " Ann \nANN\n Ann \n"
         << false;
-    QTest::newRow("no-break space kept") << "a\u00a0b" << QStringList{"a\u00a0b"}
-                                         << "a\u00a0b\n" << false;
+    QTest::newRow("no-break space kept") << "a\u00a0b" << QStringList{"a\u00a0b"} << "a\u00a0b\n"
+                                         << false;
     QTest::newRow("empty memo") << "" << QStringList{} << "" << false;
     const QString longLine = QString("player joined table ").repeated(12).trimmed();
     QTest::newRow("a line wrapped on screen stays one entry")
-        << longLine + "\nnext" << QStringList{longLine, "next"} << longLine + "\nnext\n" << true;
+        << longLine + "\nnext" << QStringList{longLine, "next"} << longLine + "\nnext\n"
+        << true;
 }
 
 void FilterFormTest::memoLinesBecomeEntries() {
@@ -285,30 +296,43 @@ void FilterFormTest::typingIntoATimeEdit_data() {
     QTest::addColumn<bool>("changed");
 
     const QString time = "2026-11-03 14:22:07";
-    QTest::newRow("digits fill, fixed characters stepped over")
-        << "" << 0 << "20261103142207" << "" << time << true;
+    QTest::newRow("digits fill, fixed characters stepped over") << "" << 0 << "20261103142207"
+                                                                << "" << time << true;
     QTest::newRow("a time typed with its separators") << "" << 0 << time << "" << time << true;
-    QTest::newRow("the next fixed character jumps past it")
-        << "" << 0 << "20-7" << "" << "20  -7 -     :  :  " << true;
-    QTest::newRow("a fixed character that is not next refused")
-        << "" << 0 << "2:" << "" << "2   -  -     :  :  " << true;
-    QTest::newRow("letters refused") << time << 0 << "x" << "" << time << false;
-    QTest::newRow("month and hour of 99 accepted")
-        << time << 5 << "99-01 99" << "" << "2026-99-01 99:22:07" << true;
-    QTest::newRow("nothing typed past the last position") << time << 19 << "1" << "" << time
-                                                           << false;
-    QTest::newRow("same digit over itself is no change") << time << 0 << "2" << "" << time
-                                                         << false;
+    QTest::newRow("the next fixed character jumps past it") << "" << 0 << "20-7"
+                                                            << ""
+                                                            << "20  -7 -     :  :  " << true;
+    QTest::newRow("a fixed character that is not next refused") << "" << 0 << "2:"
+                                                                << ""
+                                                                << "2   -  -     :  :  " << true;
+    QTest::newRow("letters refused") << time << 0 << "x"
+                                     << "" << time << false;
+    QTest::newRow("month and hour of 99 accepted") << time << 5 << "99-01 99"
+                                                   << ""
+                                                   << "2026-99-01 99:22:07" << true;
+    QTest::newRow("nothing typed past the last position") << time << 19 << "1"
+                                                          << "" << time << false;
+    QTest::newRow("same digit over itself is no change") << time << 0 << "2"
+                                                         << "" << time << false;
     QTest::newRow("backspace blanks the digit before the fixed character")
-        << time << 5 << "\b" << "" << "202 -11-03 14:22:07" << true;
-    QTest::newRow("delete blanks the next digit")
-        << time << 4 << "\x7f" << "" << "2026- 1-03 14:22:07" << true;
-    QTest::newRow("typing over a selection blanks it first")
-        << time << 0 << "\x01" "1" << "" << "1   -  -     :  :  " << true;
-    QTest::newRow("paste checked like typing") << "" << 0 << "\x16" << " " + time + "\n" << time
-                                               << true;
+        << time << 5 << "\b"
+        << ""
+        << "202 -11-03 14:22:07" << true;
+    QTest::newRow("delete blanks the next digit") << time << 4 << "\x7f"
+                                                  << ""
+                                                  << "2026- 1-03 14:22:07" << true;
+    QTest::newRow("typing over a selection blanks it first") << time << 0
+                                                             << "\x01"
+                                                                "1"
+                                                             << ""
+                                                             << "1   -  -     :  :  " << true;
+    QTest::newRow("paste checked like typing") << "" << 0 << "\x16"
+                                               << " " + time + "\n"
+                                               << time << true;
     QTest::newRow("paste with a refused character changes nothing")
-        << "" << 0 << "\x16" << "2026/11/03" << "    -  -     :  :  " << false;
+        << "" << 0 << "\x16"
+        << "2026/11/03"
+        << "    -  -     :  :  " << false;
 }
 
 void FilterFormTest::typingIntoATimeEdit() {
@@ -482,11 +506,11 @@ void FilterFormTest::keyboard() {
 void FilterFormTest::tabFollowsTheTableOrder() {
     Dialog d;
     d.showActive();
-    const QStringList order = {"OkBtn",     "CancelBtn",  "StartTimeEdit", "EndTimeEdit",
-                               "AccountCB", "APICB",      "AuditCB",       "ConnectCB",
-                               "FileCB",    "ListingCB",  "LoginCB",       "LogoutCB",
-                               "HouseCB",   "RemoteCB",   "ResourceCB",    "SystemCB",
-                               "TableCB",   "ToggleBtn",  "IncludeStrings", "ExcludeStrings"};
+    const QStringList order = {"OkBtn",     "CancelBtn", "StartTimeEdit",  "EndTimeEdit",
+                               "AccountCB", "APICB",     "AuditCB",        "ConnectCB",
+                               "FileCB",    "ListingCB", "LoginCB",        "LogoutCB",
+                               "HouseCB",   "RemoteCB",  "ResourceCB",     "SystemCB",
+                               "TableCB",   "ToggleBtn", "IncludeStrings", "ExcludeStrings"};
     QCOMPARE(QApplication::focusWidget(), d.form.OkBtn);
     QStringList forward{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i <= order.size(); ++i) {

@@ -48,15 +48,26 @@ void FolderBrowserTest::optionsGiveFlags_data() {
     QTest::newRow("none") << TShBrowseOptions{} << 0u;
     QTest::newRow("edit box and file-system folders")
         << TShBrowseOptions{sboEditBox, sboReturnOnlyFSDirs} << 0x0011u;
-    QTest::newRow("no new folder button adds nothing") << TShBrowseOptions{sboNoNewFolderButton}
-                                                        << 0u;
-    QTest::newRow("new UI is the new dialog style alone") << TShBrowseOptions{sboUseNewUI}
-                                                          << 0x0040u;
-    QTest::newRow("every option") << TShBrowseOptions{
-        sboBrowseForComputer, sboBrowseForPrinter, sboBrowseIncludeFiles, sboBrowseIncludeURLs,
-        sboDontGoBelowDomain, sboEditBox,          sboNewDialogStyle,     sboNoNewFolderButton,
-        sboReturnFSAncestors, sboReturnOnlyFSDirs, sboShareable,          sboStatusText,
-        sboUAHint,            sboUseNewUI,         sboValidate} << 0xF0FFu;
+    QTest::newRow("no new folder button adds nothing")
+        << TShBrowseOptions{sboNoNewFolderButton} << 0u;
+    QTest::newRow("new UI is the new dialog style alone")
+        << TShBrowseOptions{sboUseNewUI} << 0x0040u;
+    QTest::newRow("every option") << TShBrowseOptions{sboBrowseForComputer,
+                                                      sboBrowseForPrinter,
+                                                      sboBrowseIncludeFiles,
+                                                      sboBrowseIncludeURLs,
+                                                      sboDontGoBelowDomain,
+                                                      sboEditBox,
+                                                      sboNewDialogStyle,
+                                                      sboNoNewFolderButton,
+                                                      sboReturnFSAncestors,
+                                                      sboReturnOnlyFSDirs,
+                                                      sboShareable,
+                                                      sboStatusText,
+                                                      sboUAHint,
+                                                      sboUseNewUI,
+                                                      sboValidate}
+                                  << 0xF0FFu;
 }
 
 void FolderBrowserTest::optionsGiveFlags() {
@@ -116,13 +127,13 @@ void FolderBrowserTest::networkNamesFromTheMountTable_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("cifs share root") << mounts << "/mnt/logs" << 0 << "//fs01/logs";
     QTest::newRow("cifs subfolder") << mounts << "/mnt/logs/2026/11" << 0 << "//fs01/logs/2026/11";
-    QTest::newRow("blanks escaped in the table") << mounts << "/mnt/old logs/a" << 0
-                                                 << "//fs01/logs old/a";
+    QTest::newRow("blanks escaped in the table")
+        << mounts << "/mnt/old logs/a" << 0 << "//fs01/logs old/a";
     QTest::newRow("nfs") << mounts << "/srv/orvane/day" << 0 << "nas:/export/orvane/day";
     QTest::newRow("local mount inside a network one")
         << mounts << "/srv/orvane/cache/x" << ERROR_NOT_CONNECTED << "";
-    QTest::newRow("a name that only starts alike") << mounts << "/mnt/logsbackup" << ERROR_NOT_CONNECTED
-                                                   << "";
+    QTest::newRow("a name that only starts alike")
+        << mounts << "/mnt/logsbackup" << ERROR_NOT_CONNECTED << "";
     QTest::newRow("local disk") << mounts << "/home/op" << ERROR_NOT_CONNECTED << "";
 }
 

@@ -8,8 +8,8 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
-#include "ui/HandlerGuard.h"
 #include "ui/Filters.h"
+#include "ui/HandlerGuard.h"
 #include "ui/Main.h"
 
 #include <QClipboard>
@@ -59,7 +59,8 @@ struct Window {
     QStringList status() const {
         QStringList texts;
         for (int i = 0; i < 3; ++i)
-            texts << form.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))->text();
+            texts << form.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))
+                         ->text();
         return texts;
     }
     void showExposed() {
@@ -139,12 +140,12 @@ void MainFormTest::windowSettingsInAndOut_data() {
                                  << "900 700 0";
     QTest::newRow("0 or less ignored per dimension")
         << QByteArray("MainWidth=0\nMainHeight=700\n") << QSize(640, 700) << "640 700 0";
-    QTest::newRow("negative ignored") << QByteArray("MainWidth=800\nMainHeight=-5\n")
-                                      << QSize(800, 480) << "800 480 0";
+    QTest::newRow("negative ignored")
+        << QByteArray("MainWidth=800\nMainHeight=-5\n") << QSize(800, 480) << "800 480 0";
     QTest::newRow("below the minimum gives the minimum")
         << QByteArray("MainWidth=300\nMainHeight=200\n") << QSize(640, 480) << "640 480 0";
-    QTest::newRow("unreadable text") << QByteArray("MainWidth=wide\nMainMax=yes\n") << QSize(640, 480)
-                                     << "640 480 0";
+    QTest::newRow("unreadable text")
+        << QByteArray("MainWidth=wide\nMainMax=yes\n") << QSize(640, 480) << "640 480 0";
 }
 
 void MainFormTest::windowSettingsInAndOut() {
@@ -295,16 +296,15 @@ void MainFormTest::failedExportIsShownAndChangesNothing() {
     const QStringList status = w.status();
 
     const QString target = dir.filePath("missing/events.txt");
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        saveAs(dialog, target);
-    });
+    whenModal<QFileDialog>([&](QFileDialog* dialog) { saveAs(dialog, target); });
     // The error box follows once the file dialog is gone.
     std::shared_ptr<Box> box = answerErrorBox();
     w.form.ExportBtn->click();
     waitForWork(w.form);
 
     QCOMPARE(box->title, "tallyglass");
-    QVERIFY2(box->text.startsWith("Cannot create file \"" + target + "\". "), qPrintable(box->text));
+    QVERIFY2(box->text.startsWith("Cannot create file \"" + target + "\". "),
+             qPrintable(box->text));
     QVERIFY(w.form.isVisible());
     QCOMPARE(w.form.EView->rowCount(), 3);
     QCOMPARE(w.form.EView->selectedRow(), 1);

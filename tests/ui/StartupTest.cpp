@@ -80,8 +80,8 @@ void StartupTest::pathsOpenInListOrder() {
 void StartupTest::failuresAreShownAndLeaveTheWindowEmpty_data() {
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no event log in the folder") << QStringList{logs.filePath("empty")}
-                                                << "tallyglass: No files selected";
+    QTest::newRow("no event log in the folder")
+        << QStringList{logs.filePath("empty")} << "tallyglass: No files selected";
     const QString missing = logs.filePath("month/EventLog2026-11-09.txt");
     QTest::newRow("a file that cannot be opened")
         << QStringList{logs.filePath("month"), missing}
