@@ -311,8 +311,9 @@ QString BackgroundWork::progressText() const {
     const Ticket::Snapshot now = ticket_->snapshot();
     if (now.index < 0)
         return QStringLiteral("Starting ...");
-    QString text =
-        QStringLiteral("%1 %2 (%3 of %4)").arg(action_, now.name).arg(now.index + 1).arg(now.count);
+    QString text = QStringLiteral("%1 %2 (%3 of %4)")
+                       .arg(action_, now.name, QLocale().toString(now.index + 1),
+                            QLocale().toString(now.count));
     if (now.bytes > 0)
         text += QStringLiteral("\n%1 read")
                     .arg(QLocale().formattedDataSize(now.bytes, 1, QLocale::DataSizeSIFormat));
