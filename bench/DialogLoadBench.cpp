@@ -43,10 +43,11 @@ private:
     qint64 longest_ = 0;
 };
 
-// Turns the event loop until the work of the window has ended.
+// Turns the event loop until the work of the window has ended; the stall
+// meter's timer wakes it every millisecond.
 template <class Window> void waitFor(const Window& window) {
     while (window.isWorking())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QString ms(double seconds) {
