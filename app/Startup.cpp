@@ -1,7 +1,11 @@
 #include "app/Startup.h"
 
+#include "platform/WorkPool.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
+#include <cstdlib>
 
 void initializeApplication() {
     QApplication::setApplicationName(QStringLiteral("tallyglass"));
@@ -46,4 +50,25 @@ void Startup::openPaths(const QStringList& paths) {
 
 void Startup::show() {
     MainForm->show();
+}
+
+int runViewer(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList paths = commandLinePaths();
+    Startup program;
+    // Open first, so a month of logs loads with the window answering.
+    program.show();
+    if (!paths.isEmpty())
+        program.openPaths(paths);
+    return QApplication::exec();
+}
+
+void endProgram(int code) {
+    // The windows are gone and the settings written; what still runs is
+    // abandoned work, which must not meet the program's statics as they go.
+    if (WorkPool::busy()) {
+        std::fflush(nullptr);
+        std::quick_exit(code);
+    }
+    std::exit(code);
 }

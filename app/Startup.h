@@ -32,6 +32,14 @@ private:
     std::unique_ptr<TFilterForm> FilterForm;
 };
 
+// Opens the main window, then the paths named on the command line, and runs
+// until the last window closes; gives the exit code.
+int runViewer(int argc, char** argv);
+
+// Ends the program with code. Work abandoned when the window closed (a load
+// stuck on a dead share) ends with the process instead of holding it.
+[[noreturn]] void endProgram(int code);
+
 // The application's name, which titles its error boxes, and version.
 void initializeApplication();
 

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     initializeApplication();
@@ -8,12 +8,5 @@ int main(int argc, char** argv) {
         QCoreApplication console(argc, argv);
         commandLinePaths(); // answers and ends the program
     }
-    QApplication application(argc, argv);
-    const QStringList paths = commandLinePaths();
-    Startup program;
-    // Open first, so a month of logs loads with the window answering.
-    program.show();
-    if (!paths.isEmpty())
-        program.openPaths(paths);
-    return QApplication::exec();
+    endProgram(runViewer(argc, argv));
 }

@@ -54,6 +54,10 @@ void WorkPool::start(std::function<void()> task) {
     pool().start(std::move(task));
 }
 
+bool WorkPool::busy() {
+    return pool().activeThreadCount() > 0;
+}
+
 void WorkPool::runShared(std::size_t count, int threads,
                          const std::function<void(std::size_t)>& work) {
     auto pass = std::make_shared<SharedPass>();

@@ -12,6 +12,9 @@ namespace WorkPool {
 
 void start(std::function<void()> task);
 
+// Some task is still running or waiting, abandoned work included.
+bool busy();
+
 // Runs work(i) for every i below count on up to threads threads, the
 // calling one included, each taking the next i in ascending order; the
 // first exception is rethrown once all have ended. A helper that starts

@@ -23,6 +23,7 @@ constexpr int ProgressRefreshMs = 100;
 
 // Holds back what the user does to one window, so nothing in it changes
 // under the work; other windows (a message box, the progress) still answer.
+// Closing the window is let through: it cancels the work.
 class InputHold : public QObject {
 public:
     explicit InputHold(QWidget* window)
@@ -42,7 +43,6 @@ public:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
         case QEvent::ContextMenu:
-        case QEvent::Close:
             break;
         default:
             return false;

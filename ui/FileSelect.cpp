@@ -174,6 +174,7 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
     LocalFileList = fileList(LocalPage, "LocalFileList");
     localLayout->addWidget(Panel2);
     localLayout->addWidget(LocalFileList);
+    PageControl1->tabBar()->setObjectName(QStringLiteral("PageTabs"));
     PageControl1->addTab(LocalPage, QStringLiteral("Local Event Files"));
 
     // The remote page, its controls created in tab order.
@@ -223,19 +224,11 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
     CancelBtn = button(Panel1, "CancelBtn", QStringLiteral("Cancel"), {375, 8, 75, 25});
     layout->addWidget(Panel1);
 
-    // The button row first, then the page control and what it holds.
-    setTabOrder(AllBtn, OKBtn);
-    setTabOrder(OKBtn, CancelBtn);
-    setTabOrder(CancelBtn, PageControl1);
-    setTabOrder(PageControl1, SelectFolderBtn);
-    setTabOrder(SelectFolderBtn, LocalFileList);
-    setTabOrder(LocalFileList, IPEdit);
-    setTabOrder(IPEdit, PortEdit);
-    setTabOrder(PortEdit, APIPath);
-    setTabOrder(APIPath, PWEdit);
-    setTabOrder(PWEdit, RemoteGetBtn);
-    setTabOrder(RemoteGetBtn, RememberPW);
-    setTabOrder(RememberPW, RemoteFileList);
+    // Top to bottom: the tabs, the page shown, then the button row.
+    tabOrder_ = FocusChain({PageControl1->tabBar(), SelectFolderBtn, LocalFileList, IPEdit,
+                            PortEdit, APIPath, PWEdit, RemoteGetBtn, RememberPW, RemoteFileList,
+                            AllBtn, OKBtn, CancelBtn});
+    PageControl1->tabBar()->setFocus();
 
     connect(AllBtn, &QPushButton::clicked, this, guarded(this, &TFileSelectForm::AllBtnClick));
     connect(OKBtn, &QPushButton::clicked, this, guarded(this, &TFileSelectForm::OKBtnClick));
@@ -327,6 +320,26 @@ bool TFileSelectForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFileSelectForm::focusNextPrevChild(bool next) {
+    return tabOrder_.move(next) || QDialog::focusNextPrevChild(next);
+}
+
+// Enter presses the focused button; Ctrl+Tab turns the pages from anywhere
+// in the dialog, not only from inside the page control.
+void TFileSelectForm::keyPressEvent(QKeyEvent* event) {
+    if (pressFocusedButton(*event))
+        return;
+    const bool back = event->keyCombination() ==
+                      QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    if (back || event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Tab)) {
+        const int pages = PageControl1->count();
+        PageControl1->setCurrentIndex((PageControl1->currentIndex() + (back ? -1 : 1) + pages) %
+                                      pages);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFileSelectForm::Panel1Resize() {

@@ -5,6 +5,7 @@
 #include "sources/LoadedEvents.h"
 #include "sources/RemoteEventFiles.h"
 #include "ui/BackgroundWork.h"
+#include "ui/KeyboardFocus.h"
 
 #include <QDialog>
 #include <functional>
@@ -79,6 +80,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct RemoteClient;
@@ -100,5 +103,6 @@ private:
     // Shared with the work, which may outlive the dialog when abandoned.
     std::shared_ptr<RemoteClient> remote_;
     FolderListing listFolder_;
+    FocusChain tabOrder_;
     BackgroundWork work_{this, BackgroundWork::Shows::Progress};
 };

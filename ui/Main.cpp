@@ -10,13 +10,16 @@
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
 #include "ui/HandlerGuard.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -27,6 +30,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,6 +178,10 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         runGuarded(this, [&] { timeStripDragged(first, last); });
     });
 
+    tabOrder_ = FocusChain({SelectFilesBtn, SetFiltersBtn, RemoveFiltersBtn, ExportBtn, EView,
+                            findBar_->FindEdit, findBar_->FindPreviousBtn, findBar_->FindNextBtn,
+                            findBar_->MatchCaseCB, findBar_->CloseFindBtn});
+
     FormCreate();
 }
 
@@ -237,9 +245,22 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // The window always closes.
+    // The window always closes, and the program ends with it: whatever runs
+    // is abandoned.
+    for (BackgroundWork* work :
+         {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_, &stripWork_})
+        work->cancel();
     runGuarded(this, [this] { SaveWindowSettings(); });
     event->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    if (!pressFocusedButton(*event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool TMainForm::focusNextPrevChild(bool next) {
+    return tabOrder_.move(next) || QMainWindow::focusNextPrevChild(next);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -253,6 +274,8 @@ void TMainForm::TopPanelResize() {
 }
 
 void TMainForm::showLoadedEvents(const LoadedEvents& events) {
+    // Where a user goes next: the rows, from the first one.
+    EView->setFocus(Qt::OtherFocusReason);
     if (table_.FilterActive)
         filterRows(events.LoadedLines, events.LoadedFileCount);
     else

@@ -6,6 +6,7 @@
 #include "sources/LoadedEvents.h"
 #include "ui/BackgroundWork.h"
 #include "ui/EventListView.h"
+#include "ui/KeyboardFocus.h"
 
 #include <memory>
 
@@ -106,6 +107,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void FormCreate();
@@ -145,6 +148,7 @@ private:
     TimeStrip* timeStrip_;
     FindBar* findBar_;
     QAction* timeStripAction_;
+    FocusChain tabOrder_;
     BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
     BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering")};
     BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing")};

@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -116,6 +117,8 @@ private slots:
     void failedListLogsItsCause();
     void fieldsWrittenOnCancelAndReadAtNextStart();
     void mainWindowTakesTheLoadFilteredOrNot();
+    void tabReachesEveryControlOfThePage_data();
+    void tabReachesEveryControlOfThePage();
 
 private:
     QString logFolder(const QString& name) const { return logs.filePath(name); }
@@ -506,6 +509,60 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
     QCOMPARE(main.table().FilterActive, true);
     QCOMPARE(main.EView->rowCount(), 1);
     QCOMPARE(main.table().row(0).Time, "2024-03-03 12:00:01");
+}
+
+void FileSelectTest::tabReachesEveryControlOfThePage_data() {
+    QTest::addColumn<QString>("switchBy");
+    QTest::addColumn<QStringList>("cycle");
+    const QStringList local = {"PageTabs", "SelectFolderBtn", "LocalFileList",
+                               "AllBtn",   "OKBtn",           "CancelBtn"};
+    const QStringList remote = {"PageTabs", "IPEdit",     "PortEdit",       "APIPath",
+                                "PWEdit",   "RemoteGetBtn", "RememberPW", "RemoteFileList",
+                                "AllBtn",   "OKBtn",      "CancelBtn"};
+    QTest::newRow("local page as opened") << "" << local;
+    QTest::newRow("remote page by Ctrl+Tab on the tabs") << "Ctrl+Tab" << remote;
+    QTest::newRow("remote page by Ctrl+Tab on a button") << "OKBtn Ctrl+Tab" << remote;
+    QTest::newRow("remote page by its tab") << "click" << remote;
+    QTest::newRow("back by Ctrl+Shift+Tab") << "Ctrl+Tab LocalFileList Ctrl+Shift+Tab" << local;
+}
+
+// Tab and Shift+Tab go round every control of the page shown and the
+// button row, in both directions, however the page was chosen.
+void FileSelectTest::tabReachesEveryControlOfThePage() {
+    QFETCH(QString, switchBy);
+    QFETCH(QStringList, cycle);
+    Dialog d;
+    QVERIFY(QTest::qWaitForWindowActive(&d.form));
+    const auto focused = [] { return QApplication::focusWidget()->objectName(); };
+    QCOMPARE(focused(), "PageTabs");
+    for (const QString& step : switchBy.split(' ', Qt::SkipEmptyParts)) {
+        if (step == "Ctrl+Tab")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        else if (step == "Ctrl+Shift+Tab")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+        else if (step == "click")
+            QTest::mouseClick(d.form.PageControl1->tabBar(), Qt::LeftButton, {},
+                              d.form.PageControl1->tabBar()->tabRect(1).center());
+        else
+            d.form.findChild<QWidget*>(step)->setFocus();
+    }
+    const qsizetype from = cycle.indexOf(focused());
+    QVERIFY2(from >= 0, qPrintable(focused()));
+    QStringList forward, expected;
+    for (qsizetype i = 1; i <= cycle.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focused();
+        expected << cycle[(from + i) % cycle.size()];
+    }
+    QCOMPARE(forward, expected);
+    QStringList backward;
+    for (qsizetype i = 1; i <= cycle.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focused();
+    }
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(backward, expected.mid(1) + expected.first(1));
 }
 
 QTEST_MAIN(FileSelectTest)

@@ -7,6 +7,7 @@
 #include "tests/support/WaitForWork.h"
 
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,7 @@ private slots:
     void pathsOpenInListOrder();
     void failuresAreShownAndLeaveTheWindowEmpty_data();
     void failuresAreShownAndLeaveTheWindowEmpty();
+    void closingTheWindowDuringALoadEndsTheProgram();
 
 private:
     ConfigFolder config;
@@ -99,6 +101,30 @@ void StartupTest::failuresAreShownAndLeaveTheWindowEmpty() {
              error);
     QCOMPARE(program.mainForm().table().EventLines.count(), 0);
     QCOMPARE(program.mainForm().EView->rowCount(), 0);
+}
+
+void StartupTest::closingTheWindowDuringALoadEndsTheProgram() {
+    // Big enough to be loading still when the window closes.
+    QByteArray day;
+    const QByteArray line = "2026-11-12 10:00:00|Table|" + QByteArray(200, 'x') + "\r\n";
+    while (day.size() < 64 << 20)
+        day += line;
+    writeFile(logs.filePath("big/EventLog2026-11-12.txt"), day);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(CLOSE_DURING_LOAD, {logs.filePath("big")});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.readAllStandardOutput(), "closing while loading\n");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // The window wrote its settings as it closed.
+    QFile settings(config.file());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("MainWidth="));
 }
 
 QTEST_MAIN(StartupTest)
