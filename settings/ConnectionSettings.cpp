@@ -1,5 +1,6 @@
 #include "settings/ConnectionSettings.h"
 
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 
 void ConnectionSettings::ReadConnectionSettings(ConnectionFields& fields) {
@@ -68,5 +69,6 @@ void ConnectionSettings::tellOnce(const QString& text, const QString& why) {
     if (toldKeychainFailure_)
         return;
     toldKeychainFailure_ = true;
-    ui_.showError(text.arg(why));
+    qCWarning(lcSettings) << "keychain not available:" << why;
+    ui_.showError(text, why);
 }

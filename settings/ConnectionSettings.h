@@ -21,12 +21,16 @@ struct ConnectionFields {
 // Password value itself is always written empty.
 class ConnectionSettings {
 public:
-    static inline const QString KeychainReadFailedText = QStringLiteral(
-        "The remembered API password could not be read from the system keychain: %1");
+    // What the keychain said goes in the box's details and the log.
+    static inline const QString KeychainReadFailedText =
+        QStringLiteral("The remembered API password could not be read, because the system "
+                       "keychain is not available. Type the password again.");
     static inline const QString KeychainWriteFailedText = QStringLiteral(
-        "The API password was not remembered, because the system keychain could not store it: %1");
+        "The API password was not remembered, because the system keychain is not available. "
+        "Start the desktop's keychain (password manager) to have it remembered.");
     static inline const QString KeychainDeleteFailedText = QStringLiteral(
-        "The remembered API password could not be removed from the system keychain: %1");
+        "The remembered API password could not be removed, because the system keychain is not "
+        "available. Remove it with the desktop's password manager.");
 
     explicit ConnectionSettings(SettingsUi& ui, PasswordVault vault = PasswordVault())
         : ConnectionSettings(ui, std::move(vault), ownStore_) {}

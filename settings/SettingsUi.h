@@ -7,6 +7,7 @@ class SettingsUi {
 public:
     virtual ~SettingsUi() = default;
 
-    // A modal error box with one OK button.
-    virtual void showError(const QString& message) = 0;
+    // A modal error box with one OK button; detail, the cause behind the
+    // message, goes in the box's details.
+    virtual void showError(const QString& message, const QString& detail = {}) = 0;
 };

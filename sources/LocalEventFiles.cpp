@@ -163,8 +163,10 @@ QStringList LocalEventFiles::eventLogFilesOf(const QStringList& paths) {
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir()) {
             const QString folder = FileSystem::includeTrailingPathDelimiter(path);
+            // Only the files: a sub-folder named like a log is no day.
             for (const QString& name : FileSystem::findEntries(folder, FilePattern))
-                entries.push_back({name, folder + name});
+                if (QFileInfo(folder + name).isFile())
+                    entries.push_back({name, folder + name});
         } else {
             entries.push_back({QFileInfo(path).fileName(), path});
         }

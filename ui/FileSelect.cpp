@@ -490,6 +490,6 @@ void TFileSelectForm::daysListed(const DayList& list) {
     ShowSelectionCount();
 }
 
-void TFileSelectForm::showError(const QString& message) {
-    showErrorBox(this, message);
+void TFileSelectForm::showError(const QString& message, const QString& detail) {
+    showErrorBox(this, message, detail);
 }

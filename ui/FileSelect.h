@@ -73,7 +73,7 @@ public:
     void setFolderListing(FolderListing listing) { listFolder_ = std::move(listing); }
 
     // SettingsUi
-    void showError(const QString& message) override;
+    void showError(const QString& message, const QString& detail = {}) override;
 
     void done(int result) override;
 

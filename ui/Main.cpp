@@ -421,8 +421,8 @@ void TMainForm::UpdateStatusBar() {
                                                   : QStringLiteral("Unfiltered"));
 }
 
-void TMainForm::showError(const QString& message) {
-    showErrorBox(this, message);
+void TMainForm::showError(const QString& message, const QString& detail) {
+    showErrorBox(this, message, detail);
 }
 
 void TMainForm::rowsRebuilt() noexcept {

@@ -101,7 +101,7 @@ public:
     void UpdateStatusBar() override;
 
     // SettingsUi
-    void showError(const QString& message) override;
+    void showError(const QString& message, const QString& detail = {}) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -144,12 +144,9 @@ private slots:
 
             settings.WriteConnectionSettings(fields);
             settings.WriteConnectionSettings(fields);
-            QCOMPARE(ui.errors.size(), 1);
-            QVERIFY2(ui.errors[0].startsWith(
-                         ConnectionSettings::KeychainWriteFailedText.section("%1", 0, 0)),
-                     qPrintable(ui.errors[0]));
-            QVERIFY(ui.errors[0].size() >
-                    ConnectionSettings::KeychainWriteFailedText.size() - 2); // the reason
+            // A sentence for the user; what the keychain said in the details.
+            QCOMPARE(ui.errors, QStringList{ConnectionSettings::KeychainWriteFailedText});
+            QVERIFY(!ui.details[0].isEmpty());
         }
         QCOMPARE(config->values().value("RememberPW"), QVariant("1"));
         QCOMPARE(config->values().value("Password"), QVariant(""));
@@ -160,10 +157,8 @@ private slots:
         ConnectionFields fields = startRun(settings);
         QCOMPARE(fields.RememberPW, true);
         QCOMPARE(fields.Password, QString());
-        QCOMPARE(ui.errors.size(), 1);
-        QVERIFY2(
-            ui.errors[0].startsWith(ConnectionSettings::KeychainReadFailedText.section("%1", 0, 0)),
-            qPrintable(ui.errors[0]));
+        QCOMPARE(ui.errors, QStringList{ConnectionSettings::KeychainReadFailedText});
+        QVERIFY(!ui.details[0].isEmpty());
 
         fields.RememberPW = false;
         settings.WriteConnectionSettings(fields);

@@ -62,5 +62,9 @@ private:
 class FakeSettingsUi : public SettingsUi {
 public:
     QStringList errors;
-    void showError(const QString& message) override { errors << message; }
+    QStringList details;
+    void showError(const QString& message, const QString& detail = {}) override {
+        errors << message;
+        details << detail;
+    }
 };

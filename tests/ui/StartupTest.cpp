@@ -41,6 +41,8 @@ private slots:
         writeFile(logs.filePath("month/EventLog2026-11-02.txt"), "2026-11-02 00:00:01|Login|b\r\n");
         writeFile(logs.filePath("month/eventlog2026-11-01.txt"), "2026-11-01 00:00:01|Login|a\r\n");
         writeFile(logs.filePath("month/notes.txt"), "not a log\r\n");
+        // Named like a day, but a folder: passed over.
+        QDir().mkpath(logs.filePath("month/EventLog2026-11-12.txt"));
         writeFile(logs.filePath("other/EventLog2026-10-31.txt"), "2026-10-31 23:59:59|Table|z\r\n");
         QDir().mkpath(logs.filePath("empty"));
     }
