@@ -289,9 +289,12 @@ void BackgroundWork::showProgress() {
     if (!progress_ && modal && modal != window_->window())
         return;
     if (!progress_) {
-        progress_ = std::make_unique<QProgressDialog>(window_);
+        // A small window of its own: it says what runs, and closing it cancels.
+        progress_ = std::make_unique<QProgressDialog>(
+            window_,
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         progress_->setObjectName(QStringLiteral("WorkProgress"));
-        progress_->setWindowTitle(window_->window()->windowTitle());
+        progress_->setWindowTitle(action_ + QStringLiteral("\u2026"));
         progress_->setWindowModality(Qt::WindowModal);
         progress_->setMinimumDuration(0);
         progress_->setAutoReset(false);

@@ -15,14 +15,14 @@
 #include "ui/WindowFonts.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,7 +137,8 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setTextFormat(Qt::PlainText);
-        panel->setFixedWidth(StatusPanelWidths[i]);
+        // At least the designed width, wider when the text needs it.
+        panel->setMinimumWidth(StatusPanelWidths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusBar1->addWidget(panel);
         statusPanels_[i] = panel;
@@ -211,20 +212,41 @@ void TMainForm::LoadWindowSettings() {
     applyWindowSettings();
 }
 
-// The window opens centred at its normal size, then maximised if it was.
+// The window opens centred at its normal size, then maximised if it was. A
+// stored size larger than the screen's work area is cut to it, so the window
+// can always be seen, moved and closed, and the next close stores a size
+// that fits.
 void TMainForm::applyWindowSettings() {
     resize(window_.SavedWidth, window_.SavedHeight);
+    fitToScreen();
     // A hidden window hears of its size only when shown; the size kept is
     // the one the minimum allowed.
     FormResize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect normal = rect();
-        normal.moveCenter(screen->availableGeometry().center());
-        move(normal.topLeft());
-    }
     if (window_.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     timeStripAction_->setChecked(window_.TimeStrip);
+}
+
+// Cuts the normal size to the work area, the frame included as far as the
+// window system has told it, and centres the window there.
+void TMainForm::fitToScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(work.size() - frame));
+    QRect outer = frameGeometry();
+    outer.moveCenter(work.center());
+    move(outer.topLeft());
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame is known now; a window it pushes past the work area is fitted again.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!isMaximized() && screen && !screen->availableGeometry().contains(frameGeometry()))
+        fitToScreen();
 }
 
 void TMainForm::SaveWindowSettings() {

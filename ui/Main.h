@@ -106,6 +106,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -117,6 +118,7 @@ private:
     void FormResize();
     void TopPanelResize();
     void applyWindowSettings();
+    void fitToScreen();
     // Shows rows of lines: the one way the table changes. What can fail
     // (running out of memory) comes first, so a failure changes nothing.
     void showRows(const LineList& lines, RowMap rows, bool filterActive, int files);

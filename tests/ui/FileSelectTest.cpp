@@ -119,6 +119,8 @@ private slots:
     void mainWindowTakesTheLoadFilteredOrNot();
     void tabReachesEveryControlOfThePage_data();
     void tabReachesEveryControlOfThePage();
+    void keysOnTheFocusedControl_data();
+    void keysOnTheFocusedControl();
 
 private:
     QString logFolder(const QString& name) const { return logs.filePath(name); }
@@ -349,7 +351,10 @@ void FileSelectTest::cancelDuringASlowFetch() {
                        : nullptr;
         },
         [&](QProgressDialog* progress) {
-            shown = progress->labelText();
+            shown = progress->windowTitle() + ": " + progress->labelText();
+            // A small window of its own, which neither grows nor hides away.
+            QVERIFY(!(progress->windowFlags() &
+                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
             progress->findChild<QPushButton*>()->click();
         });
     QElapsedTimer clock;
@@ -357,7 +362,8 @@ void FileSelectTest::cancelDuringASlowFetch() {
     d.form.OKBtn->click();
     waitForWork(d.form);
     QVERIFY2(clock.elapsed() < 10000, "cancelled long before the idle time-out");
-    QVERIFY2(shown.startsWith("Reading EventLog2024-03-02.txt (2 of 3)"), qPrintable(shown));
+    QVERIFY2(shown.startsWith("Reading\u2026: Reading EventLog2024-03-02.txt (2 of 3)"),
+             qPrintable(shown));
     // Like a failed load without a message: the dialog stays open; the
     // abandoned fetch delivers nothing.
     QVERIFY(d.form.isVisible());
@@ -516,9 +522,9 @@ void FileSelectTest::tabReachesEveryControlOfThePage_data() {
     QTest::addColumn<QStringList>("cycle");
     const QStringList local = {"PageTabs", "SelectFolderBtn", "LocalFileList",
                                "AllBtn",   "OKBtn",           "CancelBtn"};
-    const QStringList remote = {"PageTabs", "IPEdit",     "PortEdit",       "APIPath",
+    const QStringList remote = {"PageTabs", "IPEdit",       "PortEdit",   "APIPath",
                                 "PWEdit",   "RemoteGetBtn", "RememberPW", "RemoteFileList",
-                                "AllBtn",   "OKBtn",      "CancelBtn"};
+                                "AllBtn",   "OKBtn",        "CancelBtn"};
     QTest::newRow("local page as opened") << "" << local;
     QTest::newRow("remote page by Ctrl+Tab on the tabs") << "Ctrl+Tab" << remote;
     QTest::newRow("remote page by Ctrl+Tab on a button") << "OKBtn Ctrl+Tab" << remote;
@@ -563,6 +569,51 @@ void FileSelectTest::tabReachesEveryControlOfThePage() {
     }
     std::reverse(expected.begin(), expected.end());
     QCOMPARE(backward, expected.mid(1) + expected.first(1));
+}
+
+void FileSelectTest::keysOnTheFocusedControl_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Return on Select All") << "AllBtn" << int(Qt::Key_Return) << "3 of 3";
+    QTest::newRow("Enter on OK with nothing selected")
+        << "OKBtn" << int(Qt::Key_Enter) << "No files selected";
+    QTest::newRow("Return on Cancel") << "CancelBtn" << int(Qt::Key_Return) << "closed";
+    // No button is the default: Enter elsewhere presses none.
+    QTest::newRow("Return in the list") << "LocalFileList" << int(Qt::Key_Return) << "0 of 3";
+    QTest::newRow("Return in the IP edit") << "IPEdit" << int(Qt::Key_Return) << "0 of 3";
+    QTest::newRow("Escape in the list") << "LocalFileList" << int(Qt::Key_Escape) << "closed";
+    QTest::newRow("Escape on OK") << "OKBtn" << int(Qt::Key_Escape) << "closed";
+}
+
+void FileSelectTest::keysOnTheFocusedControl() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    Dialog d;
+    pickFolder(&d.form, logFolder("days"));
+    d.form.activateWindow(); // back from the picker
+    QVERIFY(QTest::qWaitForWindowActive(&d.form));
+    if (control == "IPEdit")
+        d.form.PageControl1->setCurrentWidget(d.form.RemotePage);
+    QWidget* focus = d.form.findChild<QWidget*>(control);
+    focus->setFocus();
+    QVERIFY(focus->hasFocus());
+    // Only where a box comes, so no answer waits on into the next case.
+    const std::shared_ptr<QString> box =
+        outcome == "No files selected" ? answerBox() : std::make_shared<QString>();
+    QTest::keyClick(focus, Qt::Key(key));
+    if (outcome == "closed") {
+        QVERIFY(!d.form.isVisible());
+        QCOMPARE(d.form.result(), int(QDialog::Rejected));
+    } else if (outcome == "No files selected") {
+        QTRY_COMPARE(*box, outcome);
+    } else {
+        QVERIFY(d.form.isVisible());
+        if (control == "IPEdit")
+            d.form.PageControl1->setCurrentWidget(d.form.LocalPage);
+        QCOMPARE(d.form.statusText(), " Files Selected: " + outcome);
+    }
 }
 
 QTEST_MAIN(FileSelectTest)

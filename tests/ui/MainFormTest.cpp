@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -108,6 +109,10 @@ private slots:
     void windowSettingsInAndOut_data();
     void windowSettingsInAndOut();
     void maximisedRestoresItsNormalSize();
+    void storedSizeBeyondTheScreenIsFitted_data();
+    void storedSizeBeyondTheScreenIsFitted();
+    void statusPanelsGrowToTheirText();
+    void keyboardAlone();
     void badStoredValueIsShownAndTheWindowOpens();
     void statusFollowsRebuildsAndSelection();
     void removeFiltersBeforeAnyLoad();
@@ -136,12 +141,12 @@ void MainFormTest::windowSettingsInAndOut_data() {
     QTest::addColumn<QString>("saved"); // MainWidth MainHeight MainMax after closing
 
     QTest::newRow("empty store: design size") << QByteArray() << QSize(640, 480) << "640 480 0";
-    QTest::newRow("stored size") << QByteArray("MainWidth=900\nMainHeight=700\n") << QSize(900, 700)
-                                 << "900 700 0";
+    QTest::newRow("stored size") << QByteArray("MainWidth=760\nMainHeight=700\n") << QSize(760, 700)
+                                 << "760 700 0";
     QTest::newRow("0 or less ignored per dimension")
         << QByteArray("MainWidth=0\nMainHeight=700\n") << QSize(640, 700) << "640 700 0";
     QTest::newRow("negative ignored")
-        << QByteArray("MainWidth=800\nMainHeight=-5\n") << QSize(800, 480) << "800 480 0";
+        << QByteArray("MainWidth=760\nMainHeight=-5\n") << QSize(760, 480) << "760 480 0";
     QTest::newRow("below the minimum gives the minimum")
         << QByteArray("MainWidth=300\nMainHeight=200\n") << QSize(640, 480) << "640 480 0";
     QTest::newRow("unreadable text")
@@ -171,14 +176,14 @@ void MainFormTest::windowSettingsInAndOut() {
 }
 
 void MainFormTest::maximisedRestoresItsNormalSize() {
-    config.write("MainWidth=900\nMainHeight=700\nMainMax=1\n");
+    config.write("MainWidth=760\nMainHeight=700\nMainMax=1\n");
     {
         Window w;
         w.showExposed();
         QVERIFY(w.form.isMaximized());
         // The maximised size is never recorded.
         w.form.close();
-        QCOMPARE(config.values()["MainWidth"].toString(), "900");
+        QCOMPARE(config.values()["MainWidth"].toString(), "760");
         QCOMPARE(config.values()["MainHeight"].toString(), "700");
         QCOMPARE(config.values()["MainMax"].toString(), "1");
     }
@@ -186,19 +191,117 @@ void MainFormTest::maximisedRestoresItsNormalSize() {
     w.showExposed();
     QVERIFY(w.form.isMaximized());
     w.form.showNormal();
-    QTRY_COMPARE(w.form.size(), QSize(900, 700));
+    QTRY_COMPARE(w.form.size(), QSize(760, 700));
     w.form.close();
     QCOMPARE(config.values()["MainMax"].toString(), "0");
 }
 
+void MainFormTest::storedSizeBeyondTheScreenIsFitted_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("far too wide") << QByteArray("MainWidth=999999\nMainHeight=600\n");
+    QTest::newRow("too wide and high") << QByteArray("MainWidth=40000\nMainHeight=40000\n");
+    QTest::newRow("maximised over a huge normal size")
+        << QByteArray("MainWidth=40000\nMainHeight=40000\nMainMax=1\n");
+}
+
+// The window opens where it can be seen whole, and the size stored at the
+// close fits, so the next start is right again.
+void MainFormTest::storedSizeBeyondTheScreenIsFitted() {
+    QFETCH(QByteArray, stored);
+    config.write(stored);
+    Window w;
+    w.showExposed();
+    const QRect work = w.form.screen()->availableGeometry();
+    w.form.showNormal();
+    QTRY_VERIFY2(work.contains(w.form.frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(w.form.frameGeometry().x())
+                                .arg(w.form.frameGeometry().y())
+                                .arg(w.form.frameGeometry().width())
+                                .arg(w.form.frameGeometry().height())));
+    w.form.close();
+    const QVariantMap values = config.values();
+    QVERIFY(values["MainWidth"].toInt() <= work.width());
+    QVERIFY(values["MainHeight"].toInt() <= work.height());
+}
+
+// Each panel keeps its designed width at least and grows to show its
+// whole text, whatever the numbers or the font.
+void MainFormTest::statusPanelsGrowToTheirText() {
+    Window w;
+    w.showExposed();
+    w.load(Lines, 123456789);
+    const auto panels = [&] {
+        return w.form.StatusBar1->findChildren<QLabel*>(QRegularExpression("^StatusPanel\\d$"));
+    };
+    const auto fit = [&] {
+        const int designed[] = {75, 175, 75};
+        for (const QLabel* panel : panels()) {
+            const int i = panel->objectName().back().digitValue();
+            if (panel->width() < designed[i] ||
+                panel->contentsRect().width() <
+                    panel->fontMetrics().horizontalAdvance(panel->text()))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(fit());
+    QFont larger = w.form.StatusBar1->font();
+    larger.setPixelSize(20);
+    for (QLabel* panel : panels())
+        panel->setFont(larger);
+    QTRY_VERIFY(fit());
+}
+
+// Tab goes round the buttons, the list and the open find bar; Enter presses
+// the focused button; a load leaves the focus in the list on its first row.
+void MainFormTest::keyboardAlone() {
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    const auto focused = [] { return QApplication::focusWidget()->objectName(); };
+    const auto walk = [&](Qt::Key key, int steps) {
+        QStringList names;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            names << focused();
+        }
+        return names;
+    };
+    QCOMPARE(focused(), "SelectFilesBtn");
+    QCOMPARE(walk(Qt::Key_Tab, 5), QStringList({"SetFiltersBtn", "RemoveFiltersBtn", "ExportBtn",
+                                                "EView", "SelectFilesBtn"}));
+    QCOMPARE(walk(Qt::Key_Backtab, 2), QStringList({"EView", "ExportBtn"}));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), "RemoveFiltersBtn");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.status(), QStringList({"Files:  0", "Line:  0 of 0", "Unfiltered"}));
+
+    w.load(Lines, 1);
+    QCOMPARE(focused(), "EView");
+    QCOMPARE(w.form.EView->selectedRow(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(w.form.EView->selectedRow(), 2);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(focused(), "FindEdit");
+    QCOMPARE(walk(Qt::Key_Tab, 7),
+             QStringList({"FindPreviousBtn", "FindNextBtn", "MatchCaseCB", "CloseFindBtn",
+                          "SelectFilesBtn", "SetFiltersBtn", "RemoveFiltersBtn"}));
+    QCOMPARE(walk(Qt::Key_Backtab, 4),
+             QStringList({"SetFiltersBtn", "SelectFilesBtn", "CloseFindBtn", "MatchCaseCB"}));
+}
+
 void MainFormTest::badStoredValueIsShownAndTheWindowOpens() {
     // A list where a number belongs: what was read before it still applies.
-    config.write("MainWidth=900\nMainHeight=1, 2\nMainMax=1\n");
+    config.write("MainWidth=760\nMainHeight=1, 2\nMainMax=1\n");
     std::shared_ptr<Box> box = answerErrorBox();
     Window w;
     QCOMPARE(box->text, "Invalid data type for 'MainHeight'");
     w.showExposed();
-    QCOMPARE(w.form.size(), QSize(900, 480));
+    QCOMPARE(w.form.size(), QSize(760, 480));
     QVERIFY(!w.form.isMaximized());
     QCOMPARE(w.form.windowTitle().left(TMainForm::DesignCaption.size()), TMainForm::DesignCaption);
 }

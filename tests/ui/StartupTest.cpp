@@ -69,6 +69,8 @@ void StartupTest::mainWindowReadsItsSettingsWhenMade() {
 
 void StartupTest::pathsOpenInListOrder() {
     Startup program;
+    program.show();
+    QVERIFY(QTest::qWaitForWindowActive(&program.mainForm()));
     // Files of a folder and a file named alone, sorted as the list sorts,
     // letter case ignored.
     program.openPaths({logs.filePath("month"), logs.filePath("other/EventLog2026-10-31.txt")});
@@ -78,7 +80,9 @@ void StartupTest::pathsOpenInListOrder() {
              QStringList({"2026-10-31 23:59:59|Table|z", "2026-11-01 00:00:01|Login|a",
                           "2026-11-02 00:00:01|Login|b"}));
     QCOMPARE(program.mainForm().EView->rowCount(), 3);
+    // Where a user goes on: the rows, from the first.
     QCOMPARE(program.mainForm().EView->selectedRow(), 0);
+    QCOMPARE(QApplication::focusWidget(), program.mainForm().EView);
 }
 
 void StartupTest::failuresAreShownAndLeaveTheWindowEmpty_data() {
