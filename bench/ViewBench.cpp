@@ -1,11 +1,13 @@
 // Times the main window's list over a month of logs, offscreen: a rebuild
 // with its first paint, a jump to the last row, paging and scroll-bar drags,
-// and the memory the view adds per row. Beside it, the same rows in a
+// and the memory the view adds per row, also once a screen reader's table
+// has been asked for cells all over the list. Beside it, the same rows in a
 // QTableView over a model that splits lines on demand, as the reference.
 #include "bench/BenchSupport.h"
 #include "ui/Main.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -114,6 +116,24 @@ int main(int argc, char** argv) {
         }
     });
 
+    // A screen reader reviewing the whole table: the counts, then every
+    // column of rows spread evenly from the first to the last.
+    constexpr int Walk = 10'000;
+    const double accessibleBefore = double(bench::currentRssBytes());
+    int tableRows = 0;
+    qint64 cellsRead = 0;
+    const double walking = bench::secondsOf([&] {
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(view)->tableInterface();
+        tableRows = table->rowCount();
+        for (int i = 0; i < Walk && tableRows > 0; ++i) {
+            const int row = int(qint64(i) * (tableRows - 1) / (Walk - 1));
+            for (int column = 0; column < table->columnCount(); ++column)
+                cellsRead += !table->cellAt(row, column)->text(QAccessible::Name).isNull();
+        }
+    });
+    const double accessibleAdded = double(bench::currentRssBytes()) - accessibleBefore;
+
     out << "EventListView (the window's list)\n";
     out << "rebuild + first paint  " << ms(rebuild) << " (+ " << ms(pending)
         << " of pending events; goal 50 ms, limit 300 ms)\n";
@@ -121,7 +141,10 @@ int main(int argc, char** argv) {
     out << "jump to the last row   " << ms(last) << (lastWhole ? ", shown whole" : ", NOT whole")
         << "\n";
     out << "page down + paint      " << ms(paging / Steps) << " each\n";
-    out << "scroll-bar drag + paint " << ms(dragging / Steps) << " each\n\n";
+    out << "scroll-bar drag + paint " << ms(dragging / Steps) << " each\n";
+    out << "accessible table       " << perRow(accessibleAdded, rows) << " after reading "
+        << cellsRead << " cells of its " << tableRows << " rows in " << ms(walking)
+        << " (goal 0)\n\n";
 
     const double peak = double(bench::peakRssBytes());
     out << "peak RSS with the window " << bench::megabytes(peak) << " = "

@@ -1,5 +1,8 @@
 #include "ui/EventListView.h"
 
+#include "ui/EventListAccessible.h"
+
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,11 +20,19 @@ namespace {
 constexpr int LeadingSpace = 6;
 constexpr int TrailingSpace = 2;
 
+// The table a screen reader sees of view, made if need be.
+QAccessibleTableInterface* accessibleTable(EventListView* view) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    return list ? list->tableInterface() : nullptr;
+}
+
 } // namespace
 
 EventListView::EventListView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , header_(new QHeaderView(Qt::Horizontal, this)) {
+    // Before anything asks for this list's interface, or Qt keeps a plain one.
+    EventListAccessible::installFactory();
     // The header only needs captions; it never sees a row.
     header_->setModel(new QStandardItemModel(0, 0, header_));
     header_->setSectionsClickable(false);
@@ -43,9 +54,12 @@ EventListView::EventListView(QWidget* parent)
     updateGeometries();
 }
 
-// The header goes with the widgets after this object; it must not call back.
+// The header goes with the widgets after this object; it must not call back,
+// nor may the screen reader's table, which Qt deletes later.
 EventListView::~EventListView() {
     header_->disconnect(this);
+    if (accessible_)
+        accessible_->detach();
 }
 
 void EventListView::setColumns(const QStringList& captions, const QList<int>& widths) {
@@ -55,6 +69,15 @@ void EventListView::setColumns(const QStringList& captions, const QList<int>& wi
     for (int i = 0; i < widths.size(); ++i)
         header_->resizeSection(i, widths[i]);
     updateGeometries();
+    cellsChanged();
+}
+
+int EventListView::columnCount() const {
+    return header_->count();
+}
+
+QString EventListView::columnCaption(int column) const {
+    return header_->model()->headerData(column, Qt::Horizontal).toString();
 }
 
 void EventListView::setDataHandler(DataHandler handler) {
@@ -72,23 +95,86 @@ void EventListView::setRowCount(int count) {
         selected_ = -1;
     updateScrollBars();
     viewport()->update();
+    showEmptyText();
+    cellsChanged();
+}
+
+QString EventListView::cellText(int row, int column) const {
+    if (!data_ || row < 0 || row >= rowCount_ || column < 0 || column >= columnCount())
+        return {};
+    ListItem item;
+    item.Index = row;
+    data_(item);
+    return column == 0 ? item.Caption : item.SubItems.value(column - 1);
+}
+
+void EventListView::setEmptyText(const QString& text) {
+    emptyText_ = text;
+    showEmptyText();
+}
+
+void EventListView::showEmptyText() {
+    setAccessibleDescription(rowCount_ == 0 ? emptyText_ : QString());
+    if (rowCount_ == 0)
+        viewport()->update();
 }
 
 void EventListView::selectRow(int row) {
     row = std::clamp(row, -1, rowCount_ - 1);
     if (row == selected_)
         return;
+    const int previous = selected_;
     selected_ = row;
     viewport()->update();
-    // Screen readers read the selected row from the description.
-    ListItem item;
-    if (row >= 0 && data_) {
-        item.Index = row;
-        data_(item);
-    }
-    item.SubItems.prepend(item.Caption);
-    setAccessibleDescription(item.SubItems.join(u' ').trimmed());
+    announceSelection(previous);
     emit selectionChanged();
+}
+
+// The rows or the columns changed: every cell a screen reader was given now
+// stands for other text.
+void EventListView::cellsChanged() {
+    if (accessible_)
+        accessible_->dropCells();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
+}
+
+// The selected row's first cell stands for the row, as in Qt's own views.
+void EventListView::announceSelection(int previous) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTableInterface* table = accessibleTable(this);
+    if (!table)
+        return;
+    if (selected_ < 0) {
+        if (QAccessibleInterface* cell = table->cellAt(previous, 0)) {
+            QAccessibleEvent removed(cell, QAccessible::SelectionRemove);
+            QAccessible::updateAccessibility(&removed);
+        }
+        return;
+    }
+    QAccessibleInterface* cell = table->cellAt(selected_, 0);
+    if (!cell)
+        return;
+    QAccessibleEvent selection(cell, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void EventListView::announceFocus() {
+    if (!QAccessible::isActive() || !hasFocus() || selected_ < 0)
+        return;
+    QAccessibleTableInterface* table = accessibleTable(this);
+    QAccessibleInterface* cell = table ? table->cellAt(selected_, 0) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void EventListView::makeVisible(int row) {
@@ -160,6 +246,12 @@ QString EventListView::fitted(const QString& text, int width) const {
 
 void EventListView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
+    if (rowCount_ == 0 && !emptyText_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(LeadingSpace, 0, -LeadingSpace, 0),
+                         Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+        return;
+    }
     if (!data_ || rowCount_ == 0)
         return;
     const int height = rowHeight();
@@ -297,6 +389,9 @@ void EventListView::scrollContentsBy(int, int) {
 void EventListView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // Qt tells of the list's own focus after this event; the row comes next.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &EventListView::announceFocus, Qt::QueuedConnection);
 }
 
 void EventListView::focusOutEvent(QFocusEvent* event) {

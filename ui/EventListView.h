@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class EventListAccessible;
 class QHeaderView;
 class QPainter;
 
@@ -28,7 +29,8 @@ struct CellMark {
 // sight and asks for their text as it draws them, so ten million rows cost
 // what ten do. It scrolls by whole rows, which lets any row count fit its
 // scroll bar. At most one row is selected, and the selection stays
-// highlighted while the list has no focus.
+// highlighted while the list has no focus. A screen reader sees it as a
+// table (EventListAccessible), whose cells are read the same way.
 class EventListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -41,12 +43,23 @@ public:
 
     // Column captions and widths; the last column takes the remaining width.
     void setColumns(const QStringList& captions, const QList<int>& widths);
+    int columnCount() const;
+    QString columnCaption(int column) const;
     void setDataHandler(DataHandler handler);
     void setMarkHandler(MarkHandler handler);
 
-    // Also clears a selection beyond the new count.
+    // Tells the list its rows were rebuilt; also clears a selection beyond
+    // the new count.
     void setRowCount(int count);
     int rowCount() const { return rowCount_; }
+    // A cell's text as the data handler gives it now; empty outside the
+    // rows and columns.
+    QString cellText(int row, int column) const;
+
+    // Shown in the middle of the list while it has no rows, and then its
+    // accessible description; an empty text shows nothing.
+    void setEmptyText(const QString& text);
+    const QString& emptyText() const { return emptyText_; }
 
     // -1 when no row is selected.
     int selectedRow() const { return selected_; }
@@ -79,8 +92,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class EventListAccessible;
+
     // Selects row, scrolls to it and tells.
     void moveTo(int row);
+    // What a screen reader must hear of a change, when one listens.
+    void cellsChanged();
+    void announceSelection(int previous);
+    void announceFocus();
+    void showEmptyText();
     void updateGeometries();
     void updateScrollBars();
     QString fitted(const QString& text, int width) const;
@@ -92,4 +112,7 @@ private:
     MarkHandler marks_;
     int rowCount_ = 0;
     int selected_ = -1;
+    QString emptyText_;
+    // Set while a screen reader's table stands for this list.
+    EventListAccessible* accessible_ = nullptr;
 };

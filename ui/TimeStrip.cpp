@@ -21,8 +21,26 @@ constexpr int MinutesPerDay = 24 * 60;
 constexpr int LabelSteps[] = {1,   2,   5,   10,   15,   30,    60,    120,
                               180, 360, 720, 1440, 2880, 10080, 20160, 43200};
 
+QString counted(int count, const QString& one, const QString& many) {
+    return QStringLiteral("%1 ").arg(count) + (count == 1 ? one : many);
+}
+
 QString eventsText(int count) {
-    return count == 1 ? QStringLiteral("1 event") : QStringLiteral("%1 events").arg(count);
+    return counted(count, QStringLiteral("event"), QStringLiteral("events"));
+}
+
+// A bucket's length in the largest unit that divides it.
+QString lengthText(int minutes) {
+    if (minutes % MinutesPerDay == 0)
+        return counted(minutes / MinutesPerDay, QStringLiteral("day"), QStringLiteral("days"));
+    if (minutes % 60 == 0)
+        return counted(minutes / 60, QStringLiteral("hour"), QStringLiteral("hours"));
+    return counted(minutes, QStringLiteral("minute"), QStringLiteral("minutes"));
+}
+
+// The end of a span without its date where the start has the same one.
+QString endAfter(const QString& start, const QString& end) {
+    return end.left(10) == start.left(10) ? end.mid(11) : end;
 }
 
 } // namespace
@@ -37,21 +55,41 @@ TimeStrip::TimeStrip(QWidget* parent)
     setAccessibleName(QStringLiteral("Events over time"));
 }
 
-void TimeStrip::clear() {
+void TimeStrip::reset() {
     buckets_ = {};
     shown_ = false;
     highest_ = 0;
     hovered_ = dragFrom_ = dragTo_ = pressedAt_ = -1;
+}
+
+void TimeStrip::clear() {
+    reset();
+    setAccessibleDescription({});
     update();
 }
 
 void TimeStrip::setBuckets(TimeBuckets buckets) {
-    clear();
+    reset();
     buckets_ = std::move(buckets);
     shown_ = true;
     for (int count : buckets_.counts)
         highest_ = std::max(highest_, count);
+    setAccessibleDescription(summary());
     update();
+}
+
+QString TimeStrip::summary() const {
+    QString text = QStringLiteral("No bars.");
+    if (buckets_.size() > 0) {
+        const QString start = buckets_.startText(0);
+        text = QStringLiteral("From %1 to %2, %3 of %4; the highest holds %5.")
+                   .arg(start, endAfter(start, buckets_.endText(buckets_.size() - 1)),
+                        counted(buckets_.size(), QStringLiteral("bar"), QStringLiteral("bars")),
+                        lengthText(buckets_.minutes), eventsText(highest_));
+    }
+    if (buckets_.untimed > 0)
+        text += QStringLiteral(" %1 without a valid time.").arg(eventsText(buckets_.untimed));
+    return text;
 }
 
 QSize TimeStrip::sizeHint() const {
@@ -99,10 +137,7 @@ int TimeStrip::bucketAt(int x) const {
 
 QString TimeStrip::describe(int bucket) const {
     const QString start = buckets_.startText(bucket);
-    QString end = buckets_.endText(bucket);
-    if (end.left(10) == start.left(10))
-        end = end.mid(11);
-    return start + QStringLiteral(" \u2013 ") + end + u'\n' +
+    return start + QStringLiteral(" \u2013 ") + endAfter(start, buckets_.endText(bucket)) + u'\n' +
            eventsText(buckets_.counts[std::size_t(bucket)]);
 }
 

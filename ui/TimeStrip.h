@@ -8,7 +8,8 @@
 // that span, over an axis of times; the rows without a valid time are told
 // apart at its right end. Hovering a bar shows its span and count, clicking
 // one asks for its first row, dragging over several offers their span.
-// Bars, axis and text take their colours from the palette.
+// Bars, axis and text take their colours from the palette. Its accessible
+// description says in words what the bars show.
 class TimeStrip : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void reset();
+    // The span, the bars, the highest and the rows without a time, said once
+    // per set of counts.
+    QString summary() const;
     // Where the bars stand, and the note of rows without a time.
     QRect barArea() const;
     QString untimedNote() const;

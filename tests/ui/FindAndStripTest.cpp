@@ -1,8 +1,9 @@
 // The main window's find bar and its strip of events over time: finding rows
 // either way with the wrap and its notice, match case, the count, the marks,
 // the rows of a filter; the strip's buckets and counts, a click on a bar, a
-// drag that sets the filter's time range, and the strip hidden and
-// remembered. Also the worker that keeps only the latest result.
+// drag that sets the filter's time range, the strip hidden and remembered,
+// and what it says to a screen reader. Also the worker that keeps only the
+// latest result.
 #include "app/Startup.h"
 #include "events/EventFilter.h"
 #include "tests/settings/SettingsFixture.h"
@@ -16,6 +17,7 @@
 #include "ui/MaskedTimeEdit.h"
 #include "ui/TimeStrip.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +113,10 @@ QString filled(const TimeBuckets& buckets) {
     return parts.join(' ');
 }
 
+QString spoken(QWidget* widget, QAccessible::Text text) {
+    return QAccessible::queryAccessibleInterface(widget)->text(text);
+}
+
 } // namespace
 
 class FindAndStripTest : public QObject {
@@ -126,6 +132,8 @@ private slots:
     void escapeClosesTheBarAndMarks();
     void stripCountsTheRowsShown_data();
     void stripCountsTheRowsShown();
+    void stripDescribesItsBars_data();
+    void stripDescribesItsBars();
     void clickOnABarSelectsItsFirstRow();
     void dragOffersTheFiltersTimeRange_data();
     void dragOffersTheFiltersTimeRange();
@@ -280,15 +288,19 @@ void FindAndStripTest::stripCountsTheRowsShown_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("filled");
     QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("description");
 
     QTest::newRow("three hours: a bar per minute")
         << Lines << QStringList() << 1 << "2026-11-03 10:00:00"
         << "0:2@0 1:1@2 2:1@3 179:1@5"
-        << "1 without a valid time";
+        << "1 without a valid time"
+        << "From 2026-11-03 10:00:00 to 12:59:59, 180 bars of 1 minute; the highest holds 2 "
+           "events. 1 event without a valid time.";
     QTest::newRow("after a filter: its rows only")
         << Lines << QStringList{"logged"} << 1 << "2026-11-03 10:00:00"
         << "0:1@0 1:1@1 2:1@2"
-        << "";
+        << ""
+        << "From 2026-11-03 10:00:00 to 10:02:59, 3 bars of 1 minute; the highest holds 1 event.";
     QTest::newRow("two days: a bar per hour") << QStringList{"2026-11-02 23:10:00|Login|a",
                                                              "2026-11-03 00:20:00|Login|b",
                                                              "garbage",
@@ -297,7 +309,10 @@ void FindAndStripTest::stripCountsTheRowsShown_data() {
                                                              "2026-11-04 99:00:00|Login|e"}
                                               << QStringList() << 60 << "2026-11-02 23:00:00"
                                               << "0:1@0 1:2@1 25:1@4"
-                                              << "2 without a valid time";
+                                              << "2 without a valid time"
+                                              << "From 2026-11-02 23:00:00 to 2026-11-04 "
+                                                 "00:59:59, 26 bars of 1 hour; the highest holds "
+                                                 "2 events. 2 events without a valid time.";
 }
 
 void FindAndStripTest::stripCountsTheRowsShown() {
@@ -307,6 +322,7 @@ void FindAndStripTest::stripCountsTheRowsShown() {
     QFETCH(QString, first);
     QFETCH(QString, filled);
     QFETCH(QString, note);
+    QFETCH(QString, description);
 
     Window w;
     w.showActive();
@@ -323,6 +339,7 @@ void FindAndStripTest::stripCountsTheRowsShown() {
     QCOMPARE(buckets.minutes, minutes);
     QCOMPARE(buckets.startText(0), first);
     QCOMPARE(::filled(buckets), filled);
+    QCOMPARE(spoken(w.strip(), QAccessible::Description), description);
 
     // Hovering a bar tells its span and count; the note tells the rest.
     const QPoint bar = w.strip()->barColumns(0).center();
@@ -344,6 +361,47 @@ void FindAndStripTest::stripCountsTheRowsShown() {
         for (int x = 0; x < noteArea.width() && !drawn; ++x)
             drawn = noteArea.pixel(x, y) != noteArea.pixel(0, 0);
     QCOMPARE(drawn, !note.isEmpty());
+}
+
+void FindAndStripTest::stripDescribesItsBars_data() {
+    QTest::addColumn<QString>("first"); // the start of bucket 0
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("untimed");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("a bar of a day") << "2026-01-01 00:00:00" << 24 * 60 << QList<int>{7} << 0
+                                    << "From 2026-01-01 00:00:00 to 23:59:59, 1 bar of 1 day; "
+                                       "the highest holds 7 events.";
+    QTest::newRow("bars of ten minutes")
+        << "2026-11-03 10:00:00" << 10 << QList<int>{1, 0, 1} << 0
+        << "From 2026-11-03 10:00:00 to 10:29:59, 3 bars of 10 minutes; the highest holds 1 "
+           "event.";
+    QTest::newRow("no valid time at all") << "2026-11-03 10:00:00" << 1 << QList<int>() << 4
+                                          << "No bars. 4 events without a valid time.";
+}
+
+void FindAndStripTest::stripDescribesItsBars() {
+    QFETCH(QString, first);
+    QFETCH(int, minutes);
+    QFETCH(QList<int>, counts);
+    QFETCH(int, untimed);
+    QFETCH(QString, description);
+
+    TimeStrip strip;
+    QCOMPARE(spoken(&strip, QAccessible::Name), "Events over time");
+    QCOMPARE(spoken(&strip, QAccessible::Description), "");
+    TimeBuckets buckets;
+    buckets.firstMinute = *eventMinute(first);
+    buckets.minutes = minutes;
+    buckets.counts.assign(counts.begin(), counts.end());
+    buckets.firstRows.assign(counts.size(), -1);
+    buckets.untimed = untimed;
+    strip.setBuckets(buckets);
+    QCOMPARE(spoken(&strip, QAccessible::Description), description);
+    // Counting anew: nothing shown, nothing said.
+    strip.clear();
+    QCOMPARE(spoken(&strip, QAccessible::Description), "");
 }
 
 void FindAndStripTest::clickOnABarSelectsItsFirstRow() {

@@ -12,6 +12,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/Main.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -319,7 +320,14 @@ void MainFormTest::statusFollowsRebuildsAndSelection() {
     QCOMPARE(w.status()[1], "Line:  3 of 3");
     QTest::keyClick(w.form.EView, Qt::Key_Up);
     QCOMPARE(w.status()[1], "Line:  2 of 3");
-    QCOMPARE(w.form.EView->accessibleDescription(), "short");
+    // A screen reader finds the selected row in the list's table.
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(w.form.EView)->tableInterface();
+    QCOMPARE(table->selectedRows(), QList<int>{1});
+    QStringList cells;
+    for (QAccessibleInterface* cell : table->selectedCells())
+        cells << cell->text(QAccessible::Name);
+    QCOMPARE(cells, QStringList({"short", "", ""}));
 
     // A later failed load counted files of its own: the status still counts
     // the files whose lines are shown.
