@@ -204,6 +204,14 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
     // Room for its caption in whatever font stands in for the designed one.
     RememberPW->resize(std::max(141, RememberPW->sizeHint().width()), 17);
     RemoteFileList = fileList(RemotePage, "RemoteFileList");
+    // Each edit is named by its label; the password's stands in the check
+    // box's caption above it.
+    Label1->setBuddy(IPEdit);
+    Label2->setBuddy(PortEdit);
+    Label3->setBuddy(APIPath);
+    PWEdit->setAccessibleName(QStringLiteral("API Password"));
+    LocalFileList->setAccessibleName(QStringLiteral("Local event files"));
+    RemoteFileList->setAccessibleName(QStringLiteral("Remote event files"));
     remoteLayout->addWidget(Panel3);
     remoteLayout->addWidget(RemoteFileList);
     PageControl1->addTab(RemotePage, QStringLiteral("Remote Event Files"));
@@ -212,6 +220,12 @@ TFileSelectForm::TFileSelectForm(LoadedEvents& loaded, QWidget* parent, HttpOpti
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    // A label rather than the bar's painted message, so a screen reader
+    // reads it and hears it change.
+    statusLine_ = new QLabel(StatusBar1);
+    statusLine_->setObjectName(QStringLiteral("StatusLine"));
+    statusLine_->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(statusLine_, 1);
     layout->addWidget(StatusBar1);
 
     Panel1 = new QFrame(this);
@@ -359,7 +373,7 @@ QListWidget* TFileSelectForm::shownList() const {
 }
 
 QString TFileSelectForm::statusText() const {
-    return StatusBar1->currentMessage();
+    return statusLine_->text();
 }
 
 RemoteConnection TFileSelectForm::connection() const {
@@ -367,20 +381,15 @@ RemoteConnection TFileSelectForm::connection() const {
 }
 
 void TFileSelectForm::setStatusText(const QString& text) {
-    if (text.isEmpty())
-        StatusBar1->clearMessage();
-    else
-        StatusBar1->showMessage(text);
+    statusLine_->setText(text);
 }
 
 void TFileSelectForm::ShowSelectionCount() {
     const QListWidget* list = shownList();
-    if (list->count() == 0)
-        StatusBar1->clearMessage();
-    else
-        StatusBar1->showMessage(QStringLiteral(" Files Selected: %1 of %2")
-                                    .arg(selectedCount(list))
-                                    .arg(list->count()));
+    setStatusText(list->count() == 0 ? QString()
+                                     : QStringLiteral(" Files Selected: %1 of %2")
+                                           .arg(selectedCount(list))
+                                           .arg(list->count()));
 }
 
 void TFileSelectForm::OKBtnClick() {

@@ -104,5 +104,6 @@ private:
     std::shared_ptr<RemoteClient> remote_;
     FolderListing listFolder_;
     FocusChain tabOrder_;
+    QLabel* statusLine_;
     BackgroundWork work_{this, BackgroundWork::Shows::Progress};
 };

@@ -156,6 +156,11 @@ TFilterForm::TFilterForm(QWidget* parent)
     Label4 = addLabel(EventDescriptions, "Label4", QStringLiteral("Exclude strings (one per line)"),
                       {16, 169});
     ExcludeStrings = addMemo(EventDescriptions, "ExcludeStrings", {16, 185, 233, 105});
+    // Each edit is named by its own label, not by the group around it.
+    Label2->setBuddy(StartTimeEdit);
+    Label3->setBuddy(EndTimeEdit);
+    Label1->setBuddy(IncludeStrings);
+    Label4->setBuddy(ExcludeStrings);
 
     QWidget* tabOrder[] = {OkBtn, CancelBtn, StartTimeEdit, EndTimeEdit};
     QWidget* previous = nullptr;

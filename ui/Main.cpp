@@ -336,6 +336,8 @@ void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, 
     shownPrepared_ = true;
     table_.rebuild(std::move(rows), filterActive);
     shownPrepared_ = false;
+    // An empty list says why when the filter emptied it.
+    EView->setEmptyText(filterActive && EView->rowCount() == 0 ? NoRowsMatchText : QString());
 }
 
 void TMainForm::filterRows(const LineList& lines, int files) {

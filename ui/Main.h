@@ -35,6 +35,7 @@ class TMainForm : public QMainWindow, public EventTableView, public SettingsUi {
 public:
     static inline const QString DesignCaption =
         QStringLiteral("Orvane - Event Log Viewer " TALLYGLASS_VERSION);
+    static inline const QString NoRowsMatchText = QStringLiteral("No rows match the filters");
 
     explicit TMainForm(const LoadedEvents& loaded, QWidget* parent = nullptr);
     ~TMainForm() override;

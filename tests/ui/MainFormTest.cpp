@@ -337,11 +337,14 @@ void MainFormTest::statusFollowsRebuildsAndSelection() {
 
     w.filterBy({"logged"});
     QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  1 of 1", "Filtered"}));
+    QCOMPARE(w.form.EView->emptyText(), QString());
     w.filterBy({"nowhere"});
     QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  0 of 0", "Filtered"}));
+    QCOMPARE(w.form.EView->emptyText(), TMainForm::NoRowsMatchText);
 
     w.form.RemoveFiltersBtn->click();
     QCOMPARE(w.status(), QStringList({"Files:  2", "Line:  1 of 3", "Unfiltered"}));
+    QCOMPARE(w.form.EView->emptyText(), QString());
 }
 
 void MainFormTest::removeFiltersBeforeAnyLoad() {
