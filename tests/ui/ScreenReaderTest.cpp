@@ -39,18 +39,36 @@ void ScreenReaderTest::editsAreNamedByTheirLabels_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("IP address") << "FileSelectForm" << "IPEdit" << "IP Address";
-    QTest::newRow("file port") << "FileSelectForm" << "PortEdit" << "File Port";
-    QTest::newRow("API path") << "FileSelectForm" << "APIPath" << "API Path";
-    QTest::newRow("password") << "FileSelectForm" << "PWEdit" << "API Password";
-    QTest::newRow("start time") << "FilterForm" << "StartTimeEdit" << "Start";
-    QTest::newRow("end time") << "FilterForm" << "EndTimeEdit" << "End";
-    QTest::newRow("include strings")
-        << "FilterForm" << "IncludeStrings" << "Include strings (one per line)";
-    QTest::newRow("exclude strings")
-        << "FilterForm" << "ExcludeStrings" << "Exclude strings (one per line)";
-    QTest::newRow("a type box") << "FilterForm" << "HouseCB" << "Rake / House";
-    QTest::newRow("the event list") << "MainForm" << "EView" << "Events";
+    QTest::newRow("IP address") << "FileSelectForm"
+                                << "IPEdit"
+                                << "IP Address";
+    QTest::newRow("file port") << "FileSelectForm"
+                               << "PortEdit"
+                               << "File Port";
+    QTest::newRow("API path") << "FileSelectForm"
+                              << "APIPath"
+                              << "API Path";
+    QTest::newRow("password") << "FileSelectForm"
+                              << "PWEdit"
+                              << "API Password";
+    QTest::newRow("start time") << "FilterForm"
+                                << "StartTimeEdit"
+                                << "Start";
+    QTest::newRow("end time") << "FilterForm"
+                              << "EndTimeEdit"
+                              << "End";
+    QTest::newRow("include strings") << "FilterForm"
+                                     << "IncludeStrings"
+                                     << "Include strings (one per line)";
+    QTest::newRow("exclude strings") << "FilterForm"
+                                     << "ExcludeStrings"
+                                     << "Exclude strings (one per line)";
+    QTest::newRow("a type box") << "FilterForm"
+                                << "HouseCB"
+                                << "Rake / House";
+    QTest::newRow("the event list") << "MainForm"
+                                    << "EView"
+                                    << "Events";
 }
 
 void ScreenReaderTest::editsAreNamedByTheirLabels() {
@@ -85,13 +103,14 @@ void ScreenReaderTest::everyFocusableControlHasAName() {
 void ScreenReaderTest::statusLinesAreReadable() {
     Startup program;
     TMainForm& main = program.mainForm();
-    LoadedEvents loaded{linesOf(u"2026-11-03 14:22:07|Login|Ann\r\n2026-11-03 14:22:09|Table|7\r\n"),
-                        2};
+    LoadedEvents loaded{
+        linesOf(u"2026-11-03 14:22:07|Login|Ann\r\n2026-11-03 14:22:09|Table|7\r\n"), 2};
     main.showLoadedEvents(loaded);
     waitForWork(main);
     QStringList panels;
     for (int i = 0; i < 3; ++i)
-        panels << nameOf(main.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i)));
+        panels << nameOf(
+            main.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i)));
     QCOMPARE(panels, QStringList({"Files:  2", "Line:  1 of 2", "Unfiltered"}));
 
     auto* dialog = main.findChild<TFileSelectForm*>("FileSelectForm");

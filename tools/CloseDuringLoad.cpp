@@ -1,7 +1,7 @@
 // The program as started from a command line, with one difference: the
-// main window is closed as soon as the event loop runs, while the paths
-// named are still loading, as a user closes it under the progress window.
-// It prints whether the load was under way when the window closed.
+// main window is closed while the paths named are still loading, as a user
+// closes it under the progress window; at once, or CLOSE_AFTER_MS into the
+// load. It prints whether the load was under way when the window closed.
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 namespace {
 
 void closeWhileLoading() {
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(qEnvironmentVariableIntValue("CLOSE_AFTER_MS"), qApp, [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (auto* main = qobject_cast<TMainForm*>(window)) {
                 std::printf(main->isWorking() ? "closing while loading\n" : "closing idle\n");
