@@ -481,6 +481,8 @@ void FileSelectTest::mainWindowTakesTheLoadFilteredOrNot() {
     selectAllOf(logFolder("days"));
     QCOMPARE(main.EView->rowCount(), 5);
     QCOMPARE(main.table().FilterActive, false);
+    // The keyboard goes on in the rows, not on "Select Files".
+    QCOMPARE(main.focusWidget(), main.EView);
 
     // A filter set: the next load shows filtered at once.
     whenModal<QDialog>([](QDialog* filters) {
