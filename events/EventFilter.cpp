@@ -169,33 +169,37 @@ EventSplit splitLine(const Char* s, std::size_t n, [[maybe_unused]] const Char* 
     return locateEventFields(line);
 }
 
-// Types seen lately and whether they passed: a log has few distinct Types,
-// so most lines are settled by comparing 16 bytes once.
+// What the time and type tests make of a line. OtherType: it failed only the
+// type test, and its Type is in none of the boxes, so the user cannot show it.
+enum class Verdict : std::uint8_t { Dropped, Kept, OtherType };
+
+// Types seen lately and their verdicts: a log has few distinct Types, so most
+// lines are settled by comparing 16 bytes once.
 class TypeMemo {
 public:
-    // Nothing when the Type is empty, longer than 16 bytes or too near the
-    // end of the text to read 16 bytes.
-    template <class Char>
-    std::optional<bool> find(const Char* type, std::size_t n, const Char* end) {
+    // The verdict remembered for the Type, or null: always for an empty Type,
+    // one longer than 16 bytes or one too near the end of the text to read 16
+    // bytes. A pointer rather than an optional keeps the per-line path short.
+    template <class Char> const Verdict* find(const Char* type, std::size_t n, const Char* end) {
         bytes_ = n * sizeof(Char);
         if (std::endian::native != std::endian::little || n == 0 || bytes_ > 16 ||
             std::size_t(end - type) * sizeof(Char) < 16)
-            return std::nullopt;
+            return nullptr;
         std::memcpy(&w0_, type, 8);
         std::memcpy(&w1_, reinterpret_cast<const unsigned char*>(type) + 8, 8);
         w0_ &= mask(bytes_);
         w1_ &= mask(bytes_ - std::min<std::size_t>(bytes_, 8));
         entry_ = &entries_[std::size_t(((w0_ ^ bytes_) * 0x9E3779B97F4A7C15ull) >> 58)];
         if (entry_->bytes == bytes_ && entry_->w0 == w0_ && entry_->w1 == w1_)
-            return entry_->passes;
-        return std::nullopt;
+            return &entry_->verdict;
+        return nullptr;
     }
-    // After a find() that gave nothing: remembers the result for that Type.
-    bool remember(bool passes) {
+    // After a find() that gave nothing: remembers the verdict for that Type.
+    Verdict remember(Verdict verdict) {
         if (entry_)
-            *entry_ = {w0_, w1_, bytes_, passes};
+            *entry_ = {w0_, w1_, bytes_, verdict};
         entry_ = nullptr;
-        return passes;
+        return verdict;
     }
 
 private:
@@ -206,7 +210,7 @@ private:
         std::uint64_t w0 = 0;
         std::uint64_t w1 = 0;
         std::size_t bytes = 0; // 0: empty
-        bool passes = false;
+        Verdict verdict = Verdict::Dropped;
     };
     std::array<Entry, 64> entries_{};
     Entry* entry_ = nullptr;
@@ -233,6 +237,7 @@ template <class Code> struct Query {
     TimeBound<Code> endTime;
     bool typeTest;
     TypeListSearch<Char> types;
+    TypeListSearch<Char> boxes; // every box's token
     bool includeTest;
     std::vector<Needle<Char>> include; // the entries this storage can hold
     std::vector<Needle<Char>> exclude;
@@ -243,6 +248,7 @@ template <class Code> struct Query {
         , endTime(settings.EndTime, c)
         , typeTest(!settings.TypeList.isEmpty())
         , types(encodeAll(settings.TypeList, c))
+        , boxes(encodeAll(FilterSettings::allTypes(), c))
         , includeTest(!settings.IncludeList.isEmpty()) {
         for (const QString& entry : settings.IncludeList)
             if (auto needle = descriptionNeedle(entry, c))
@@ -259,20 +265,27 @@ template <class Code> struct Query {
         return units;
     }
 
-    bool timeAndTypePass(const Char* line, std::size_t n, const Char* end, EventSplit& split,
-                         TypeMemo& memo) const {
+    Verdict timeAndType(const Char* line, std::size_t n, const Char* end, EventSplit& split,
+                        TypeMemo& memo) const {
         const std::size_t timeLength = std::min<std::size_t>(n, TimeLength);
         if (startTime.compare(line, timeLength, code) < 0 ||
             endTime.compare(line, timeLength, code) > 0)
-            return false;
+            return Verdict::Dropped;
         split = splitLine(line, n, end);
         if (!typeTest)
-            return true;
+            return Verdict::Kept;
         const Char* type = line + split.typeStart;
         const std::size_t length = std::size_t(split.typeLength);
-        if (const std::optional<bool> known = memo.find(type, length, end))
+        if (const Verdict* known = memo.find(type, length, end))
             return *known;
-        return memo.remember(types.contains(type, length));
+        return memo.remember(typeVerdict(type, length));
+    }
+
+    // Only a Type the list refuses is looked for among all the boxes.
+    Verdict typeVerdict(const Char* type, std::size_t length) const {
+        if (types.contains(type, length))
+            return Verdict::Kept;
+        return boxes.contains(type, length) ? Verdict::Dropped : Verdict::OtherType;
     }
 
     // Calls found(line) for each line of [first, last) whose Description holds
@@ -306,12 +319,13 @@ template <class Code> struct Query {
     }
 
     // Sets bit i - first of kept for each line i of [first, last) that
-    // passes; kept starts cleared.
-    void run(const Char* text, const std::uint32_t* offsets, int first, int last,
-             std::uint64_t* kept) const {
-        const auto keep = [&](int i) {
-            kept[std::size_t(i - first) / 64] |= std::uint64_t(1) << ((i - first) % 64);
-        };
+    // passes; kept starts cleared. Returns how many lines of the run are
+    // hidden only for a Type in no box.
+    qsizetype run(const Char* text, const std::uint32_t* offsets, int first, int last,
+                  std::uint64_t* kept) const {
+        const auto bit = [&](int i) { return std::uint64_t(1) << ((i - first) % 64); };
+        const auto word = [&](int i) { return std::size_t(i - first) / 64; };
+        const auto keep = [&](int i) { kept[word(i)] |= bit(i); };
         const Char* end = text + offsets[last];
         EventSplit split;
         TypeMemo memo;
@@ -326,27 +340,51 @@ template <class Code> struct Query {
                 candidates.erase(std::unique(candidates.begin(), candidates.end()),
                                  candidates.end());
             }
+            qsizetype others = 0;
             for (int i : candidates) {
                 const Char* line = text + offsets[i];
-                if (!timeAndTypePass(line, offsets[i + 1] - offsets[i], end, split, memo))
+                const Verdict verdict =
+                    timeAndType(line, offsets[i + 1] - offsets[i], end, split, memo);
+                if (verdict == Verdict::Dropped)
                     continue;
                 const std::size_t d = std::size_t(split.descriptionStart);
                 const std::size_t e = d + std::size_t(split.descriptionLength);
-                if (std::none_of(exclude.begin(), exclude.end(), [&](const Needle<Char>& needle) {
+                if (std::any_of(exclude.begin(), exclude.end(), [&](const Needle<Char>& needle) {
                         return findNeedle(line, d, e, needle) != NotFound;
                     }))
+                    continue;
+                if (verdict == Verdict::Kept)
                     keep(i);
+                else
+                    ++others;
             }
-            return;
+            return others;
         }
-        for (int i = first; i < last; ++i)
-            if (timeAndTypePass(text + offsets[i], offsets[i + 1] - offsets[i], end, split, memo))
+        // Lines of other Types are marked apart, so that the exclude scan can
+        // unmark them too; most runs have none and never allocate.
+        std::vector<std::uint64_t> otherBits;
+        for (int i = first; i < last; ++i) {
+            const Verdict verdict =
+                timeAndType(text + offsets[i], offsets[i + 1] - offsets[i], end, split, memo);
+            if (verdict == Verdict::Kept) {
                 keep(i);
+            } else if (verdict == Verdict::OtherType) {
+                if (otherBits.empty())
+                    otherBits.resize(word(last - 1) + 1);
+                otherBits[word(i)] |= bit(i);
+            }
+        }
         // One scan of the whole run per entry beats a search in every line.
         for (const Needle<Char>& needle : exclude)
             forEachLineWith(needle, text, offsets, first, last, [&](int i) {
-                kept[std::size_t(i - first) / 64] &= ~(std::uint64_t(1) << ((i - first) % 64));
+                kept[word(i)] &= ~bit(i);
+                if (!otherBits.empty())
+                    otherBits[word(i)] &= ~bit(i);
             });
+        qsizetype others = 0;
+        for (std::uint64_t w : otherBits)
+            others += std::popcount(w);
+        return others;
     }
 };
 
@@ -357,6 +395,7 @@ struct Task {
     int globalFirst;
     std::size_t firstWord; // of the kept bits
     std::size_t keptBefore = 0;
+    qsizetype otherTypesHidden = 0;
 };
 
 class FastFilter {
@@ -374,14 +413,15 @@ public:
         }
     }
 
-    void run(const Task& t, std::uint64_t* kept) const {
+    qsizetype run(const Task& t, std::uint64_t* kept) const {
         const std::uint32_t* offsets = t.chunk->offsets().data();
-        t.chunk->allText().visit([&](auto text) {
+        return t.chunk->allText().visit([&](auto text) {
             using Char = typename decltype(text)::value_type;
             if constexpr (sizeof(Char) == 1)
-                findBytes(t.chunk->byteTable())->run(text.data(), offsets, t.first, t.last, kept);
+                return findBytes(t.chunk->byteTable())
+                    ->run(text.data(), offsets, t.first, t.last, kept);
             else
-                wide_->run(text.data(), offsets, t.first, t.last, kept);
+                return wide_->run(text.data(), offsets, t.first, t.last, kept);
         });
     }
 
@@ -403,8 +443,8 @@ std::size_t wordsFor(int lines) {
 
 } // namespace
 
-std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& settings,
-                                   FilterPass pass, const WorkProgress& progress) {
+FilterResult filterLines(const LineList& lines, const FilterSettings& settings, FilterPass pass,
+                         const WorkProgress& progress) {
     const int perTask = std::max(1, pass.linesPerTask);
     std::vector<Task> tasks;
     std::size_t words = 0;
@@ -423,19 +463,21 @@ std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& 
     auto* bits = reinterpret_cast<std::uint64_t*>(keptBits.data());
     runShared(tasks.size(), threads, [&](std::size_t t) {
         progress.checkCancelled();
-        const Task& task = tasks[t];
+        Task& task = tasks[t];
         std::fill_n(bits + task.firstWord, wordsFor(task.last - task.first), 0);
-        filter.run(task, bits + task.firstWord);
+        task.otherTypesHidden = filter.run(task, bits + task.firstWord);
     });
 
     // ...then writes their indexes where its lines go in the joined result.
     std::size_t total = 0;
+    FilterResult result;
     for (Task& task : tasks) {
+        result.otherTypesHidden += task.otherTypesHidden;
         task.keptBefore = total;
         for (std::size_t w = 0; w < wordsFor(task.last - task.first); ++w)
             total += std::size_t(std::popcount(bits[task.firstWord + w]));
     }
-    std::vector<LineIndex> kept;
+    std::vector<LineIndex>& kept = result.passed;
     kept.reserve(total);
     adviseHugePages(kept.data(), total * sizeof(LineIndex));
     kept.resize(total);
@@ -446,20 +488,25 @@ std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& 
             for (std::uint64_t word = bits[task.firstWord + w]; word; word &= word - 1)
                 *out++ = LineIndex{task.globalFirst + int(w * 64) + std::countr_zero(word)};
     });
-    return kept;
+    return result;
 }
 
-std::vector<LineIndex> filterLinesOneByOne(const LineList& lines, const FilterSettings& settings) {
+FilterResult filterLinesOneByOne(const LineList& lines, const FilterSettings& settings) {
     const QString startTime = settings.StartTime;
     const QString endTime = settings.EndTime;
     const QString typeList = settings.TypeList;
-    std::vector<LineIndex> kept;
+    const QString allTypes = FilterSettings::allTypes();
+    FilterResult result;
     for (int i = 0; i < lines.count(); ++i) {
         const EventRow row = SplitEventLine(lines.line(i));
         if (compareOrdinal(row.Time, startTime) < 0 || compareOrdinal(row.Time, endTime) > 0)
             continue;
-        if (!typeList.isEmpty() && !containsText(typeList, row.Type))
-            continue;
+        bool otherType = false;
+        if (!typeList.isEmpty() && !containsText(typeList, row.Type)) {
+            if (containsText(allTypes, row.Type))
+                continue;
+            otherType = true;
+        }
         const QString lowered = asciiLower(row.Description);
         const auto foundIn = [&](const QString& entry) {
             return containsText(lowered, asciiLower(entry));
@@ -469,11 +516,14 @@ std::vector<LineIndex> filterLinesOneByOne(const LineList& lines, const FilterSe
         if (!settings.IncludeList.isEmpty() &&
             std::none_of(settings.IncludeList.begin(), settings.IncludeList.end(), foundIn))
             continue;
-        kept.push_back(LineIndex{i});
+        if (otherType)
+            ++result.otherTypesHidden;
+        else
+            result.passed.push_back(LineIndex{i});
     }
-    return kept;
+    return result;
 }
 
 void ApplyFilters(EventTable& table, const FilterSettings& settings) {
-    table.rebuild(RowMap::ofLines(filterLines(table.EventLines, settings)), true);
+    table.rebuild(RowMap::ofLines(filterLines(table.EventLines, settings).passed), true);
 }

@@ -12,17 +12,27 @@
 // How the filter shares out its work.
 using FilterPass = WorkSplit;
 
+// What a filter leaves: the lines that pass, in order, and how many lines
+// passed every test but the type test while their Type is in none of the
+// type boxes, so no choice of boxes shows them (0 when TypeList is empty).
+struct FilterResult {
+    std::vector<LineIndex> passed;
+    qsizetype otherTypesHidden = 0;
+
+    bool operator==(const FilterResult&) const = default;
+};
+
 // The lines that pass the time, type, exclude and include tests of settings,
-// in order. Tasks run in parallel and work on the chunks' text directly.
+// with the count of lines hidden for a Type in no box. Tasks run in parallel
+// and work on the chunks' text directly.
 // Throws WorkCancelled once progress tells so.
-std::vector<LineIndex> filterLines(const LineList& lines, const FilterSettings& settings,
-                                   FilterPass pass = {},
-                                   const WorkProgress& progress = WorkProgress::none());
+FilterResult filterLines(const LineList& lines, const FilterSettings& settings,
+                         FilterPass pass = {}, const WorkProgress& progress = WorkProgress::none());
 
 // The same, one line at a time through the text operations, word for word as
 // the tests are defined: too slow for a month of logs, kept as the yardstick
 // for filterLines.
-std::vector<LineIndex> filterLinesOneByOne(const LineList& lines, const FilterSettings& settings);
+FilterResult filterLinesOneByOne(const LineList& lines, const FilterSettings& settings);
 
 // The filtered rebuild: a row for every line of EventLines that passes, then
 // the rebuild tail with FilterActive set.

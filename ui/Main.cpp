@@ -346,7 +346,7 @@ void TMainForm::filterRows(const LineList& lines, int files) {
             QElapsedTimer clock;
             clock.start();
             report.reading(QStringLiteral("the events"), 0, 1);
-            std::vector<LineIndex> passed = filterLines(lines, settings, {}, report);
+            std::vector<LineIndex> passed = filterLines(lines, settings, {}, report).passed;
             qCInfo(lcFilter) << "filtered" << lines.count() << "lines to" << passed.size() << "in"
                              << clock.elapsed() << "ms";
             return passed;

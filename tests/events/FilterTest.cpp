@@ -1,12 +1,13 @@
-// The filtered rebuild: the four tests, the fast pass against the one that
-// follows the definition line by line, and the rebuild tail.
+// The filtered rebuild: the four tests, the count of lines whose Type is in
+// no box, the fast pass against the one that follows the definition line by
+// line, and the rebuild tail.
 #include "events/EventFilter.h"
 #include "tests/events/StoredLines.h"
 #include "tests/support/EventViews.h"
 #include "tests/support/TextLines.h"
 
 #include <QTest>
-#include <climits>
+#include <optional>
 
 Q_DECLARE_METATYPE(FilterSettings)
 
@@ -34,16 +35,62 @@ QString eventLine(const QString& type, const QString& description) {
     return "2026-11-03 14:22:07|" + type + "|" + description;
 }
 
-QList<int> indexes(const std::vector<LineIndex>& lines, int below = INT_MAX) {
+QList<int> indexes(const std::vector<LineIndex>& lines) {
     QList<int> result;
     for (LineIndex i : lines)
-        if (i.value < below)
-            result.append(i.value);
+        result.append(i.value);
     return result;
 }
 
 // Ways to share out the work: one thread, one line per task, odd splits, the default.
 const FilterPass Passes[] = {{1, 1 << 20}, {2, 1}, {3, 7}, {0, 1 << 15}};
+
+// Every box checked but one, as the dialog stores them.
+FilterSettings allBoxesBut(int box) {
+    std::array<bool, FilterSettings::TypeCount> checked;
+    checked.fill(true);
+    checked[std::size_t(box)] = false;
+    FilterSettings s;
+    s.StoreSettings(Open, Close, checked, u"", u"");
+    return s;
+}
+
+FilterSettings onlyBox(int box) {
+    std::array<bool, FilterSettings::TypeCount> checked{};
+    checked[std::size_t(box)] = true;
+    FilterSettings s;
+    s.StoreSettings(Open, Close, checked, u"", u"");
+    return s;
+}
+
+// In every storage that holds the lines: the yardstick gives kept (and
+// hidden, when given), and the fast pass, however the work is shared out,
+// gives what the yardstick does.
+void checkBothPasses(const QStringList& lines, const FilterSettings& settings,
+                     const QList<int>& kept, std::optional<qsizetype> hidden) {
+    int storages = 0;
+    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
+        const std::optional<LineList> held = stored(lines, storage);
+        if (!held)
+            continue; // this storage cannot hold the lines
+        ++storages;
+        const LineList& list = *held;
+        const FilterResult reference = filterLinesOneByOne(list, settings);
+        if (indexes(reference.passed) != kept || (hidden && reference.otherTypesHidden != *hidden))
+            qWarning() << "in" << nameOf(storage);
+        QCOMPARE(indexes(reference.passed), kept);
+        if (hidden)
+            QCOMPARE(reference.otherTypesHidden, *hidden);
+        for (const FilterPass& pass : Passes) {
+            const FilterResult fast = filterLines(list, settings, pass);
+            if (fast != reference)
+                qWarning() << "in" << nameOf(storage) << "with" << pass.threads << "threads";
+            QCOMPARE(indexes(fast.passed), indexes(reference.passed));
+            QCOMPARE(fast.otherTypesHidden, reference.otherTypesHidden);
+        }
+    }
+    QVERIFY(storages >= 2);
+}
 
 } // namespace
 
@@ -52,6 +99,8 @@ class FilterTest : public QObject {
 private slots:
     void keepsLinesThatPassFourTests_data();
     void keepsLinesThatPassFourTests();
+    void countsLinesOfTypesInNoBox_data();
+    void countsLinesOfTypesInNoBox();
     void parallelPassEqualsOneByOne_data();
     void parallelPassEqualsOneByOne();
     void applyFiltersRebuildsTheRows();
@@ -192,27 +241,72 @@ void FilterTest::keepsLinesThatPassFourTests() {
     QFETCH(QStringList, lines);
     QFETCH(FilterSettings, settings);
     QFETCH(QList<int>, kept);
+    checkBothPasses(lines, settings, kept, std::nullopt);
+}
 
-    int storages = 0;
-    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
-        const std::optional<LineList> held = stored(lines, storage);
-        if (!held)
-            continue; // this storage cannot hold the lines
-        ++storages;
-        const LineList& list = *held;
-        const std::vector<LineIndex> reference = filterLinesOneByOne(list, settings);
-        const int count = int(lines.size());
-        if (indexes(reference, count) != kept)
-            qWarning() << "in" << nameOf(storage);
-        QCOMPARE(indexes(reference, count), kept);
-        for (const FilterPass& pass : Passes) {
-            const QList<int> fast = indexes(filterLines(list, settings, pass));
-            if (fast != indexes(reference))
-                qWarning() << "in" << nameOf(storage) << "with" << pass.threads << "threads";
-            QCOMPARE(fast, indexes(reference));
-        }
-    }
-    QVERIFY(storages >= 2);
+void FilterTest::countsLinesOfTypesInNoBox_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<FilterSettings>("settings");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::addColumn<qsizetype>("hidden");
+
+    constexpr int LoginBox = 6;
+    constexpr int LogoutBox = 7;
+    QTest::newRow("all boxes: Types in no box, an empty one and long ones")
+        << QStringList{eventLine("Login", "in"),
+                       eventLine("Error", "disk full"),
+                       eventLine("", "no type"),
+                       eventLine("Error", "again"),
+                       eventLine("Chat", "hi"),
+                       eventLine("tAP", "across two tokens"),
+                       eventLine("AccountAPIAuditConnect", "long, in the boxes"),
+                       eventLine("TournamentFinalTable", "long, in no box")}
+        << FilterSettings() << QList<int>{0, 5, 6} << qsizetype(5);
+    QTest::newRow("unchecked box: its lines not counted")
+        << QStringList{eventLine("Login", "in"),
+                       eventLine("Logout", "out"),
+                       eventLine("Error", "x"),
+                       eventLine("Logout", "out"),
+                       eventLine("LogoutRakeHouse", "across the unchecked one"),
+                       eventLine("out", "only in Logout")}
+        << allBoxesBut(LogoutBox) << QList<int>{0} << qsizetype(1);
+    QTest::newRow("one box checked")
+        << QStringList{eventLine("Login", "in"), eventLine("Table", "seat"),
+                       eventLine("Error", "x"), eventLine("", "x")}
+        << onlyBox(LoginBox) << QList<int>{0} << qsizetype(2);
+    QTest::newRow("time: lines outside not counted")
+        << QStringList{"2026-11-03 14:22:06|Error|x", eventLine("Error", "x"),
+                       "2026-11-03 14:22:08|Chat|x", "2026-11-03 14:22:06||x"}
+        << settings("2026-11-03 14:22:07", Close, FilterSettings::allTypes()) << QList<int>{}
+        << qsizetype(2);
+    QTest::newRow("exclude: excluded lines not counted")
+        << QStringList{eventLine("Error", "disk full"),
+                       eventLine("Error", "cpu hot"),
+                       eventLine("Login", "disk"),
+                       eventLine("Chat", "DISK"),
+                       eventLine("", "ok"),
+                       eventLine("Login", "ok")}
+        << including({}, {"disk"}) << QList<int>{5} << qsizetype(2);
+    QTest::newRow("include: only lines that hold it counted")
+        << QStringList{eventLine("Error", "disk full"), eventLine("Error", "cpu hot"),
+                       eventLine("Chat", "full house"), eventLine("Login", "full"),
+                       eventLine("Login", "empty")}
+        << including({"full"}) << QList<int>{3} << qsizetype(2);
+    QTest::newRow("include and exclude: excluded candidates not counted")
+        << QStringList{eventLine("Error", "disk full"), eventLine("Error", "full tank"),
+                       eventLine("Login", "full disk"), eventLine("Login", "full")}
+        << including({"full"}, {"disk"}) << QList<int>{3} << qsizetype(1);
+    QTest::newRow("no type test: nothing counted")
+        << QStringList{eventLine("Error", "x"), eventLine("", "x"), eventLine("Login", "x")}
+        << settings(Open, Close, "") << QList<int>{0, 1, 2} << qsizetype(0);
+}
+
+void FilterTest::countsLinesOfTypesInNoBox() {
+    QFETCH(QStringList, lines);
+    QFETCH(FilterSettings, settings);
+    QFETCH(QList<int>, kept);
+    QFETCH(qsizetype, hidden);
+    checkBothPasses(lines, settings, kept, hidden);
 }
 
 void FilterTest::parallelPassEqualsOneByOne_data() {
@@ -234,12 +328,15 @@ void FilterTest::parallelPassEqualsOneByOne() {
     QFETCH(FilterSettings, settings);
     static const LineList lines = mixedLines();
 
-    const std::vector<LineIndex> reference = filterLinesOneByOne(lines, settings);
+    const FilterResult reference = filterLinesOneByOne(lines, settings);
     // A filter that keeps nothing or everything would show little here.
-    QVERIFY(!reference.empty());
-    QVERIFY(reference.size() < std::size_t(lines.count()));
-    for (const FilterPass& pass : Passes)
-        QCOMPARE(indexes(filterLines(lines, settings, pass)), indexes(reference));
+    QVERIFY(!reference.passed.empty());
+    QVERIFY(reference.passed.size() < std::size_t(lines.count()));
+    for (const FilterPass& pass : Passes) {
+        const FilterResult fast = filterLines(lines, settings, pass);
+        QCOMPARE(indexes(fast.passed), indexes(reference.passed));
+        QCOMPARE(fast.otherTypesHidden, reference.otherTypesHidden);
+    }
 }
 
 void FilterTest::applyFiltersRebuildsTheRows() {

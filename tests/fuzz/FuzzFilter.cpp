@@ -1,5 +1,6 @@
 // The filter over random lines and random settings: the parallel pass over
-// the chunks must keep exactly the lines of the plain one-line-at-a-time pass.
+// the chunks must keep exactly the lines of the plain one-line-at-a-time pass
+// and count the same lines of Types in no box.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "events/EventFilter.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                AnsiCodePage::decode(parts.value(3)));
     const LineList lines = fuzzLines(parts.value(4, parts.last()));
 
-    const std::vector<LineIndex> expected = filterLinesOneByOne(lines, settings);
+    const FilterResult expected = filterLinesOneByOne(lines, settings);
     FUZZ_CHECK(filterLines(lines, settings, pass) == expected);
     FUZZ_CHECK(filterLines(lines, settings) == expected);
     return 0;
