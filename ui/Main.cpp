@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -143,6 +144,13 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         StatusBar1->addWidget(panel);
         statusPanels_[i] = panel;
     }
+    otherTypesNote_ = new QLabel(StatusBar1);
+    otherTypesNote_->setObjectName(QStringLiteral("OtherTypesNote"));
+    otherTypesNote_->setTextFormat(Qt::PlainText);
+    otherTypesNote_->setToolTip(
+        QStringLiteral("Lines whose type has no box in the filter dialog are not shown while a "
+                       "filter with type boxes is set"));
+    StatusBar1->addWidget(otherTypesNote_, 1);
     setStatusBar(StatusBar1);
 
     SaveDialog1 = new QFileDialog(this);
@@ -326,7 +334,8 @@ void TMainForm::cancelWork() {
         work->cancelByUser();
 }
 
-void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, int files) {
+void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, int files,
+                         qsizetype otherTypesHidden) {
     LineList held = lines;
     auto shown = std::make_shared<const Shown>(Shown{lines, rows});
     // Nothing below fails.
@@ -338,21 +347,30 @@ void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, 
     shownPrepared_ = false;
     // An empty list says why when the filter emptied it.
     EView->setEmptyText(filterActive && EView->rowCount() == 0 ? NoRowsMatchText : QString());
+    // The type test drops lines whose type has no box at all; say so, as no
+    // box tells it.
+    otherTypesNote_->setText(otherTypesHidden == 1 ? QStringLiteral("1 line of another type hidden")
+                             : otherTypesHidden > 1
+                                 ? QStringLiteral("%1 lines of other types hidden")
+                                       .arg(QLocale().toString(otherTypesHidden))
+                                 : QString());
 }
 
 void TMainForm::filterRows(const LineList& lines, int files) {
-    filterWork_.start<std::vector<LineIndex>>(
+    filterWork_.start<FilterResult>(
         [lines, settings = FilterForm->settings()](LoadReport& report) {
             QElapsedTimer clock;
             clock.start();
             report.reading(QStringLiteral("the events"), 0, 1);
-            std::vector<LineIndex> passed = filterLines(lines, settings, {}, report).passed;
-            qCInfo(lcFilter) << "filtered" << lines.count() << "lines to" << passed.size() << "in"
-                             << clock.elapsed() << "ms";
-            return passed;
+            FilterResult result = filterLines(lines, settings, {}, report);
+            qCInfo(lcFilter) << "filtered" << lines.count() << "lines to" << result.passed.size()
+                             << "in" << clock.elapsed() << "ms;" << result.otherTypesHidden
+                             << "of types in no box";
+            return result;
         },
-        [this, lines, files](std::vector<LineIndex> passed) {
-            showRows(lines, RowMap::ofLines(std::move(passed)), true, files);
+        [this, lines, files](FilterResult result) {
+            showRows(lines, RowMap::ofLines(std::move(result.passed)), true, files,
+                     result.otherTypesHidden);
         });
 }
 

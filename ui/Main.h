@@ -122,7 +122,8 @@ private:
     void fitToScreen();
     // Shows rows of lines: the one way the table changes. What can fail
     // (running out of memory) comes first, so a failure changes nothing.
-    void showRows(const LineList& lines, RowMap rows, bool filterActive, int files);
+    void showRows(const LineList& lines, RowMap rows, bool filterActive, int files,
+                  qsizetype otherTypesHidden = 0);
     // Filters lines off the UI thread, then shows what passed.
     void filterRows(const LineList& lines, int files);
     // What follows every rebuild: the strip and the find count start anew.
@@ -147,6 +148,7 @@ private:
     bool shownPrepared_ = false;
     WindowSettings window_;
     QLabel* statusPanels_[3];
+    QLabel* otherTypesNote_;
     QString lastExportName_;
     TimeStrip* timeStrip_;
     FindBar* findBar_;

@@ -126,6 +126,10 @@ struct Program {
         texts << main.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel2"))->text();
         return texts;
     }
+    // What the status bar says of lines whose type has no box.
+    QString otherTypesNote() {
+        return main.StatusBar1->findChild<QLabel*>(QStringLiteral("OtherTypesNote"))->text();
+    }
 };
 
 } // namespace
@@ -536,6 +540,7 @@ void FilterFormTest::setFiltersInTheMainWindow() {
     // "Ok" with the settings as created drops the type that has no box.
     p.setFilters([](TFilterForm* form) { form->OkBtn->click(); });
     QCOMPARE(p.shown(), QStringList({"Login", "Table", "Filtered"}));
+    QCOMPARE(p.otherTypesNote(), "1 line of another type hidden");
 
     p.setFilters([](TFilterForm* form) {
         form->IncludeStrings->setPlainText("LOGGED\n");
@@ -543,6 +548,8 @@ void FilterFormTest::setFiltersInTheMainWindow() {
     });
     QCOMPARE(p.shown(), QStringList({"Login", "Filtered"}));
     QCOMPARE(p.main.EView->selectedRow(), 0);
+    // The include test would have dropped it anyway.
+    QCOMPARE(p.otherTypesNote(), QString());
 
     p.main.RemoveFiltersBtn->click();
     QCOMPARE(p.shown(), QStringList({"Login", "Table", "Weird", "Unfiltered"}));
@@ -564,6 +571,7 @@ void FilterFormTest::setFiltersInTheMainWindow() {
         form->OkBtn->click();
     });
     QCOMPARE(p.shown(), QStringList({"Login", "Table", "Weird", "Filtered"}));
+    QCOMPARE(p.otherTypesNote(), QString());
 
     // A new load while filtered goes through the filters.
     p.setFilters([](TFilterForm* form) {
