@@ -40,7 +40,6 @@ std::uint32_t secondAt(std::uint64_t pos, std::uint64_t span) {
 constexpr std::uint64_t kOversizedMinLines = 500;
 constexpr std::uint64_t kOversizedMinBytes = 64 * 1024;
 constexpr std::uint32_t kAwkwardOneIn = 2000;
-constexpr std::uint32_t kUnicodeNameOneIn = 10;
 constexpr std::size_t kFlushAt = 8 << 20;
 
 } // namespace
@@ -67,7 +66,9 @@ DayResult writeDay(const World& world, std::uint64_t seed, const OutputFormat& f
     const bool wantOversized =
         byBytes ? job.bytes >= kOversizedMinBytes : job.lines >= kOversizedMinLines;
     const std::uint64_t oversizedAt = span * rng.below(1000) / 1000;
-    bool oversizedDone = !wantOversized;
+    // Every line names a player then, so none is malformed or oversized.
+    const bool allNamed = format.unicodePerMillion >= kMillion;
+    bool oversizedDone = !wantOversized || allNamed;
 
     std::string out;
     out.reserve(kFlushAt + 2 * Text::capacity);
@@ -115,11 +116,12 @@ DayResult writeDay(const World& world, std::uint64_t seed, const OutputFormat& f
             maker.oversized(t);
             oversizedDone = true;
             appendEncoded(format.encoding, t.view(), out);
-        } else if (rng.oneIn(kAwkwardOneIn)) {
+        } else if (!allNamed && rng.oneIn(kAwkwardOneIn)) {
             maker.awkward(t, stampView);
             appendEncoded(format.encoding, t.view(), out);
-        } else if (format.unicodeNames && rng.oneIn(kUnicodeNameOneIn)) {
-            // Drawn only with the option on, so the other lines stay as they were without it.
+        } else if (format.unicodePerMillion &&
+                   (allNamed || rng.below(kMillion) < format.unicodePerMillion)) {
+            // Drawn only with a share set, so the other lines stay as they were without it.
             t << stampView;
             const auto name = maker.eventWithUnicodeName(t);
             appendEncoded(format.encoding, t.view().substr(0, name.at), out);

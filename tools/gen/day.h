@@ -17,10 +17,15 @@ struct DayJob {
     std::uint64_t bytes = 0; // stop once the file holds at least this many bytes
 };
 
+// A line's Unicode name is drawn as below(kMillion) < unicodePerMillion, which for a tenth is true
+// exactly where oneIn(10) is: --unicode-names and --unicode-share 0.1 write the same files.
+constexpr std::uint32_t kMillion = 1000000;
+
 struct OutputFormat {
     Encoding encoding = Encoding::Ansi;
     bool crlf = true;
-    bool unicodeNames = false; // one line in ten names a player outside Windows-1252
+    // Lines in a million that name a player outside Windows-1252; at a million every line does.
+    std::uint32_t unicodePerMillion = 0;
 };
 
 struct DayResult {

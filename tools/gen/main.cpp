@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -39,6 +40,9 @@ constexpr std::string_view kUsage =
     "  --eol E                crlf (default) or lf\n"
     "  --unicode-names        name a player in Cyrillic, CJK or with emoji (outside the BMP)\n"
     "                         in one line in ten; needs a Unicode --encoding\n"
+    "  --unicode-share F      the same in this share of the lines, 0.0 to 1.0 (to a millionth);\n"
+    "                         1.0 names one in every line, leaving out the malformed and\n"
+    "                         oversized ones; the last of the two switches counts\n"
     "  -h, --help             show this help\n";
 
 struct Options {
@@ -61,6 +65,15 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view s) {
     if (ec != std::errc() || end != s.data() + s.size() || s.empty())
         return std::nullopt;
     return v;
+}
+
+// A share from 0 to 1 in millionths.
+std::optional<std::uint32_t> parseShare(std::string_view s) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !(v >= 0 && v <= 1))
+        return std::nullopt;
+    return std::uint32_t(std::lround(v * gen::kMillion));
 }
 
 std::optional<std::uint64_t> parseSize(std::string_view s) {
@@ -170,7 +183,13 @@ Options parseArguments(int argc, char** argv) {
         } else if (arg == "--unicode-names") {
             if (inlineValue)
                 throw UsageError{"--unicode-names takes no value"};
-            o.format.unicodeNames = true;
+            o.format.unicodePerMillion = gen::kMillion / 10;
+        } else if (arg == "--unicode-share") {
+            const auto v = takeValue();
+            const auto share = parseShare(v);
+            if (!share)
+                throw bad(v);
+            o.format.unicodePerMillion = *share;
         } else {
             throw UsageError{"unknown argument '" + std::string(argv[i]) + "'"};
         }
@@ -182,9 +201,9 @@ Options parseArguments(int argc, char** argv) {
     const std::int64_t last = gen::daysFromCivil(o.start) + std::int64_t(o.days) - 1;
     if (last > gen::daysFromCivil({9999, 12, 31}))
         throw UsageError{"the last day would be past 9999-12-31"};
-    if (o.format.unicodeNames && o.format.encoding == gen::Encoding::Ansi)
-        throw UsageError{"--unicode-names needs --encoding utf8, utf16le or utf16be: "
-                         "Windows-1252 cannot hold those names"};
+    if (o.format.unicodePerMillion && o.format.encoding == gen::Encoding::Ansi)
+        throw UsageError{"--unicode-names and --unicode-share need --encoding utf8, utf16le or "
+                         "utf16be: Windows-1252 cannot hold those names"};
     if (sawBytes && o.totalBytes < o.days)
         throw UsageError{"--bytes must be at least one byte per day"};
     return o;
