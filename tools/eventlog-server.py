@@ -146,12 +146,15 @@ def valid_utf8(path, start):
 
 
 def read_day(path):
+    """The day's text as the viewer's local reader takes it, by its byte order mark."""
     with open(path, "rb") as f:
         raw = f.read()
     if raw.startswith(codecs.BOM_UTF8):
         return raw[3:].decode("utf-8", errors="replace")
-    if raw.startswith(b"\xff\xfe") or raw.startswith(b"\xfe\xff"):
-        return raw.decode("utf-16", errors="replace")
+    for mark, codec in ((codecs.BOM_UTF16_LE, "utf-16-le"), (codecs.BOM_UTF16_BE, "utf-16-be")):
+        if raw.startswith(mark):
+            # Whole code units only: the reader drops an odd last byte.
+            return raw[2:len(raw) - len(raw) % 2].decode(codec, errors="replace")
     try:
         return raw.decode("utf-8")
     except UnicodeDecodeError:

@@ -1,5 +1,6 @@
 #include "RemoteServer.h"
 
+#include "sources/LocalEventFiles.h"
 #include "sources/RemoteEventFiles.h"
 #include "tests/support/RecordingReport.h"
 #include "tests/support/TextLines.h"
@@ -97,6 +98,8 @@ private slots:
     void fetchesSelectedDays();
     void takesEachDayAnswer_data();
     void takesEachDayAnswer();
+    void servesADayAsTheLocalLoadReadsIt_data();
+    void servesADayAsTheLocalLoadReadsIt();
     void sendsTheDateOfTheEntry_data();
     void sendsTheDateOfTheEntry();
     void stopsAtFailingDay_data();
@@ -354,6 +357,58 @@ void RemoteEventFilesTest::takesEachDayAnswer() {
     QCOMPARE(loaded.error, error);
     QCOMPARE(stringsOf(loaded.events.LoadedLines), lines);
     QCOMPARE(loaded.events.LoadedFileCount, error.isEmpty() ? 1 : 0);
+}
+
+void RemoteEventFilesTest::servesADayAsTheLocalLoadReadsIt_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QStringList>("local");
+    QTest::addColumn<QStringList>("remote"); // what the client shows
+
+    // A Cyrillic name, letters Windows-1252 holds, and a character beyond the BMP.
+    const QStringList asRead{
+        QString::fromUtf8("2024-03-01 10:00:00 Login|\u0414\u043c\u0438\u0442\u0440\u0438\u0439 "
+                          "\u00e9l\u00e8ve"),
+        QString::fromUtf8("2024-03-01 10:00:01 Chat|\u20ac 5 \U0001F600")};
+    const QString text = asRead.join("\r\n");
+    // Windows-1252 answers put one "?" for each character it cannot hold.
+    const QStringList inCp1252{
+        QString::fromUtf8("2024-03-01 10:00:00 Login|??????? \u00e9l\u00e8ve"),
+        QString::fromUtf8("2024-03-01 10:00:01 Chat|\u20ac 5 ?")};
+    const QByteArray utf16le = "\xFF\xFE" + utf16Bytes(text);
+
+    QTest::newRow("UTF-16 LE in UTF-8") << utf16le << "utf-8" << asRead << asRead;
+    QTest::newRow("UTF-16 LE in Windows-1252") << utf16le << "windows-1252" << asRead << inCp1252;
+    QTest::newRow("UTF-16 BE in UTF-8")
+        << "\xFE\xFF" + utf16Bytes(text, true) << "utf-8" << asRead << asRead;
+    QTest::newRow("UTF-16 LE, an odd last byte dropped") << utf16le + "!"
+                                                         << "windows-1252" << asRead << inCp1252;
+    QTest::newRow("UTF-8 with a mark in Windows-1252")
+        << "\xEF\xBB\xBF" + text.toUtf8() << "windows-1252" << asRead << inCp1252;
+    // Without a mark: Windows-1252, its undefined bytes kept by the reader and
+    // replaced in a Windows-1252 answer.
+    const QByteArray ansi = "2024-03-01 10:00:00 Deposit|\x80 5 \x84ok\x93 \x81\r\n";
+    const QStringList ansiRead{
+        QString::fromUtf8("2024-03-01 10:00:00 Deposit|\u20ac 5 \u201eok\u201c \u0081")};
+    QTest::newRow("ANSI in UTF-8") << ansi << "utf-8" << ansiRead << ansiRead;
+    QTest::newRow("ANSI in Windows-1252")
+        << ansi << "windows-1252" << ansiRead
+        << QStringList{QString::fromUtf8("2024-03-01 10:00:00 Deposit|\u20ac 5 \u201eok\u201c ?")};
+}
+
+void RemoteEventFilesTest::servesADayAsTheLocalLoadReadsIt() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, charset);
+    QFETCH(QStringList, local);
+    QFETCH(QStringList, remote);
+    Fixture f;
+    f.write(AllDays[0], file);
+    const LoadResult read = LocalEventFiles::LoadLocalFiles(f.dir.path(), {AllDays[0]});
+    QCOMPARE(stringsOf(read.events.LoadedLines), local);
+    QVERIFY(f.start({"--charset", charset}));
+    const LoadResult loaded = f.fetch({AllDays[0]});
+    QCOMPARE(loaded.error, QString());
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), remote);
 }
 
 void RemoteEventFilesTest::sendsTheDateOfTheEntry_data() {
