@@ -76,11 +76,15 @@ double perLine(double bytes, int lines) {
     return bytes / std::max(lines, 1);
 }
 
-void printMonth(QTextStream& out, const LoadFigures& m) {
+void printRuns(QTextStream& out, const LoadFigures& m) {
     for (int run = 0; run < m.runs.size(); ++run)
         out << "load " << run + 1 << "           " << ms(m.runs[run].total())
             << " ms = " << QString::number(m.runs[run].total() / m.wc, 'f', 2) << "x wc -l"
             << (run == 0 ? " (fresh memory)" : "") << "\n";
+}
+
+void printMonth(QTextStream& out, const LoadFigures& m) {
+    printRuns(out, m);
     const LoadRun& last = m.runs.last();
     const double total = last.total();
     out << "\nfiles            " << m.names.size() << ", " << bench::megabytes(m.bytes) << ", "
@@ -159,7 +163,11 @@ int main(int argc, char** argv) {
                 loadOnce(month, table, loaded);
             } catch (const PlatformError& e) {
                 // Past the memory at hand (a 32-bit build, say) the load fails as in the viewer.
-                out << "load " << run + 1 << " failed: " << e.text() << "\n";
+                if (months.size() == 1)
+                    printRuns(out, month);
+                out << "load " << run + 1 << " failed"
+                    << (months.size() > 1 ? " for " + month.folder : QString()) << ": " << e.text()
+                    << "\n";
                 return 1;
             }
         }
