@@ -33,6 +33,12 @@ qint64 currentRssBytes() {
     return statusField("VmRSS");
 }
 
+void resetPeakRss() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
 double timeCommand(const QString& command, QString* output) {
     QProcess process;
     double seconds = secondsOf([&] {
@@ -84,6 +90,89 @@ void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& lo
 
 QString megabytes(double bytes) {
     return QString::number(bytes / 1e6, 'f', 1) + QStringLiteral(" MB");
+}
+
+std::optional<QStringList> monthFolders(const QStringList& args, const BenchOption& option) {
+    QStringList folders;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (option && option(args, i))
+            continue;
+        if (args[i].startsWith("--") || folders.size() == 2)
+            return std::nullopt;
+        folders << QDir(args[i]).absolutePath();
+    }
+    return folders;
+}
+
+void printUsage(QTextStream& out, const QString& program, const QString& options,
+                const QStringList& otherForms) {
+    out << "usage: " << program << " FOLDER [OTHER_FOLDER]" << options << "\n";
+    for (const QString& form : otherForms)
+        out << "       " << program << " " << form << "\n";
+    out << "  FOLDER holds EventLog*.txt files, e.g. from\n"
+           "  tallyglass-gen --out FOLDER --days 30 --bytes 1G\n"
+           "  OTHER_FOLDER, another month, is measured in the same run, repeated runs\n"
+           "  taking turns with FOLDER's; each figure is printed for both, with\n"
+           "  OTHER / FOLDER.\n";
+}
+
+namespace {
+
+constexpr int NameWidth = 34;
+constexpr int ValueWidth = 15;
+constexpr int RatioWidth = 10;
+
+QString ratio(double first, double second) {
+    return first == 0 ? QStringLiteral("-") : QString::number(second / first, 'f', 2) + "x";
+}
+
+} // namespace
+
+SideBySide::SideBySide(QTextStream& out, const QStringList& folders)
+    : out_(out) {
+    out_ << "first month   " << folders.value(0) << "\n"
+         << "second month  " << folders.value(1) << "\n\n";
+    line(QString(), QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("2nd/1st"),
+         QString());
+}
+
+void SideBySide::heading(const QString& text) {
+    out_ << "\n";
+    if (!text.isEmpty())
+        out_ << text << "\n";
+}
+
+void SideBySide::figure(const QString& name, double first, double second, int decimals,
+                        const QString& unit, const QString& note) {
+    const QString suffix = unit.isEmpty() ? QString() : " " + unit;
+    line(name, QString::number(first, 'f', decimals) + suffix,
+         QString::number(second, 'f', decimals) + suffix, ratio(first, second), note);
+}
+
+void SideBySide::milliseconds(const QString& name, double first, double second, int decimals,
+                              const QString& note) {
+    figure(name, first * 1000, second * 1000, decimals, QStringLiteral("ms"), note);
+}
+
+void SideBySide::text(const QString& name, const QString& first, const QString& second,
+                      const QString& note) {
+    line(name, first, second, QString(), note);
+}
+
+void SideBySide::line(const QString& name, const QString& first, const QString& second,
+                      const QString& ratio, const QString& note) {
+    QString text = name.leftJustified(NameWidth) + first.rightJustified(ValueWidth) +
+                   second.rightJustified(ValueWidth) + ratio.rightJustified(RatioWidth);
+    if (!note.isEmpty())
+        text += "   " + note;
+    // A figure without a ratio or a note would end in blanks.
+    while (text.endsWith(' '))
+        text.chop(1);
+    out_ << text << "\n";
+}
+
+QString both(double first, double second, int decimals) {
+    return QString::number(first, 'f', decimals) + " / " + QString::number(second, 'f', decimals);
 }
 
 } // namespace bench

@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 
 namespace bench {
 
@@ -19,6 +22,8 @@ template <class F> double secondsOf(F&& f) {
 // Peak and current resident memory of this process.
 qint64 peakRssBytes();
 qint64 currentRssBytes();
+// Lowers the peak to the current figure, so that a second month's peak is its own.
+void resetPeakRss();
 
 // Best of a few runs: both sides of a comparison get the same chance to miss
 // a cold moment.
@@ -50,5 +55,41 @@ qint64 totalBytes(const QString& folder, const QStringList& names);
 void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& loaded);
 
 QString megabytes(double bytes);
+
+// The folders on a bench's command line, absolute: FOLDER, then OTHER_FOLDER
+// when given. A bench's own options go to option(args, i), which takes what it
+// knows (moving i past its value) and returns false otherwise. No answer for an
+// unknown option or a third folder.
+using BenchOption = std::function<bool(const QStringList& args, qsizetype& i)>;
+std::optional<QStringList> monthFolders(const QStringList& args, const BenchOption& option = {});
+
+// "usage: PROGRAM FOLDER [OTHER_FOLDER]OPTIONS", the other forms given, and
+// what the two folders are.
+void printUsage(QTextStream& out, const QString& program, const QString& options = {},
+                const QStringList& otherForms = {});
+
+// Two months' figures, one line each: the first month's, the second's, and
+// second / first, then a note such as each month's reference.
+class SideBySide {
+public:
+    SideBySide(QTextStream& out, const QStringList& folders);
+    void heading(const QString& text);
+    void figure(const QString& name, double first, double second, int decimals, const QString& unit,
+                const QString& note = {});
+    void milliseconds(const QString& name, double first, double second, int decimals,
+                      const QString& note = {});
+    // A figure that has no ratio, such as a yes or no.
+    void text(const QString& name, const QString& first, const QString& second,
+              const QString& note = {});
+
+private:
+    void line(const QString& name, const QString& first, const QString& second,
+              const QString& ratio, const QString& note);
+
+    QTextStream& out_;
+};
+
+// "a / b", each to the decimals given, for a note that names both months.
+QString both(double first, double second, int decimals);
 
 } // namespace bench

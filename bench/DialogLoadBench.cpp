@@ -1,7 +1,9 @@
 // Loads a month of logs through the file selection dialog, offscreen, and
 // measures how long the UI thread went without answering while the files
 // were read, and the whole load beside the core's own load of the same files.
-// The main window's rebuild afterwards is timed apart.
+// The main window's rebuild afterwards is timed apart. Given a second month,
+// each has a window and dialog of its own, the two take turns in every run, and
+// each figure of the second is printed beside the first's.
 #include "bench/BenchSupport.h"
 #include "events/EventExport.h"
 #include "ui/FileSelect.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -54,6 +57,169 @@ QString ms(double seconds) {
     return QString::number(seconds * 1000, 'f', 0) + " ms";
 }
 
+constexpr int LoadRuns = 3;
+
+// A month and the windows it is loaded through.
+struct Month {
+    QString folder;
+    QStringList names;
+    double bytes = 0;
+    LoadedEvents loaded;
+    std::unique_ptr<TMainForm> main;
+    // After main: the dialog, a child of main, must go first.
+    std::unique_ptr<TFileSelectForm> dialog;
+};
+
+struct DialogRun {
+    double load = 0;
+    qint64 stall = 0;
+};
+
+struct DialogFigures {
+    double core = 0;
+    QList<DialogRun> runs;
+    qint64 longest = 0;
+    double rebuild = 0;
+    double coreExport = 1e30, windowExport = 1e30;
+    qint64 exportStall = 0;
+    qint64 cancelMs = 0;
+};
+
+std::unique_ptr<Month> openMonth(const QString& folder) {
+    auto month = std::make_unique<Month>();
+    month->folder = folder;
+    month->names = bench::eventLogFiles(folder);
+    month->bytes = double(bench::totalBytes(folder, month->names));
+    bench::timeCommand("cat" + bench::shellFileArguments(folder, month->names) + " > /dev/null");
+    return month;
+}
+
+// The core's own load, once, into loaded emptied first.
+double coreLoadOnce(const Month& month, LoadedEvents& loaded) {
+    loaded.LoadedLines.clear();
+    return bench::secondsOf([&] { bench::loadFiles(month.folder, month.names, loaded); });
+}
+
+void showDialog(Month& month) {
+    month.main = std::make_unique<TMainForm>(month.loaded);
+    month.dialog = std::make_unique<TFileSelectForm>(month.loaded, month.main.get());
+    month.main->FileSelectForm = month.dialog.get();
+    month.main->show();
+    month.dialog->show();
+    month.dialog->showFolder(month.folder);
+    waitFor(*month.dialog);
+    month.dialog->LocalFileList->selectAll();
+    QCoreApplication::processEvents();
+}
+
+DialogRun dialogLoadOnce(Month& month, StallMeter& stalls) {
+    DialogRun run;
+    stalls.start();
+    run.load = bench::secondsOf([&] {
+        month.dialog->OKBtn->click();
+        waitFor(*month.dialog);
+    });
+    run.stall = stalls.stopMs();
+    month.dialog->show();
+    return run;
+}
+
+double rebuildOnce(Month& month) {
+    return bench::secondsOf([&] {
+        month.main->showLoadedEvents(month.loaded);
+        month.main->QWidget::repaint();
+    });
+}
+
+// The export of every row: the core's own, then through the window.
+void exportOnce(Month& month, const QString& exported, StallMeter& stalls, DialogFigures& best) {
+    TMainForm& main = *month.main;
+    QFile::remove(exported);
+    best.coreExport =
+        std::min(best.coreExport, bench::secondsOf([&] {
+                     exportEvents(main.table().EventLines, main.table().rows(), exported);
+                 }));
+    QFile::remove(exported);
+    stalls.start();
+    best.windowExport = std::min(best.windowExport, bench::secondsOf([&] {
+                                     main.exportTo(exported);
+                                     waitFor(main);
+                                 }));
+    best.exportStall = std::max(best.exportStall, stalls.stopMs());
+}
+
+// Cancel half way: how long until the window is free again.
+qint64 cancelExport(Month& month, const QString& exported, double exportSeconds) {
+    TMainForm& main = *month.main;
+    QElapsedTimer cancelClock;
+    main.exportTo(exported);
+    QTimer::singleShot(int(exportSeconds * 500), [&] {
+        cancelClock.start();
+        main.cancelWork();
+    });
+    waitFor(main);
+    return cancelClock.elapsed();
+}
+
+void printMonth(QTextStream& out, const Month& m, const DialogFigures& f) {
+    for (int run = 0; run < f.runs.size(); ++run)
+        out << "run " << run + 1 << "                 " << ms(f.runs[run].load)
+            << ", longest UI stall " << f.runs[run].stall << " ms\n";
+    const double load = f.runs.last().load;
+    out << "files                 " << m.names.size() << ", " << bench::megabytes(m.bytes) << ", "
+        << m.loaded.LoadedLines.count() << " lines\n";
+    out << "core load             " << ms(f.core) << " (reference, third run)\n";
+    out << "load through dialog   " << ms(load) << " = " << QString::number(load / f.core, 'f', 2)
+        << "x the core's (limit 1.2x), third run\n";
+    out << "longest UI stall      " << f.longest
+        << " ms while reading, of all runs (limit 100 ms)\n";
+    out << "core export           " << ms(f.coreExport) << " (reference, best of 3)\n";
+    out << "export through window " << ms(f.windowExport) << " = "
+        << QString::number(f.windowExport / f.coreExport, 'f', 2)
+        << "x the core's (limit 1.1x), longest UI stall " << f.exportStall
+        << " ms (limit 100 ms)\n";
+    out << "cancel of the export  " << f.cancelMs
+        << " ms until the window is free (limit 500 ms)\n";
+    out << "rebuild + first paint " << QString::number(f.rebuild * 1000, 'f', 1)
+        << " ms (counted apart)\n";
+}
+
+void printMonths(QTextStream& out, const Month& a, const Month& b, const DialogFigures& fa,
+                 const DialogFigures& fb) {
+    bench::SideBySide side(out, {a.folder, b.folder});
+    for (int run = 0; run < fa.runs.size(); ++run) {
+        side.milliseconds(QStringLiteral("run %1").arg(run + 1), fa.runs[run].load,
+                          fb.runs[run].load, 0);
+        side.figure("  longest UI stall", double(fa.runs[run].stall), double(fb.runs[run].stall), 0,
+                    "ms");
+    }
+    side.heading({});
+    side.figure("files", a.names.size(), b.names.size(), 0, {});
+    side.figure("MB", a.bytes / 1e6, b.bytes / 1e6, 1, {});
+    side.figure("lines", a.loaded.LoadedLines.count(), b.loaded.LoadedLines.count(), 0, {});
+    side.heading("load");
+    const double loadA = fa.runs.last().load;
+    const double loadB = fb.runs.last().load;
+    side.milliseconds("core load", fa.core, fb.core, 0, "(reference, third run)");
+    side.milliseconds("load through dialog", loadA, loadB, 0,
+                      bench::both(loadA / fa.core, loadB / fb.core, 2) +
+                          "x the core's (limit 1.2x), third run");
+    side.figure("longest UI stall", double(fa.longest), double(fb.longest), 0, "ms",
+                "while reading, of all runs (limit 100 ms)");
+    side.heading("export");
+    side.milliseconds("core export", fa.coreExport, fb.coreExport, 0, "(reference, best of 3)");
+    side.milliseconds(
+        "export through window", fa.windowExport, fb.windowExport, 0,
+        bench::both(fa.windowExport / fa.coreExport, fb.windowExport / fb.coreExport, 2) +
+            "x the core's (limit 1.1x)");
+    side.figure("  longest UI stall", double(fa.exportStall), double(fb.exportStall), 0, "ms",
+                "limit 100 ms");
+    side.figure("cancel of the export", double(fa.cancelMs), double(fb.cancelMs), 0, "ms",
+                "until the window is free (limit 500 ms)");
+    side.heading("counted apart");
+    side.milliseconds("rebuild + first paint", fa.rebuild, fb.rebuild, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,99 +227,47 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (argc != 2) {
-        out << "usage: tallyglass-bench-dialog FOLDER\n"
-               "  FOLDER holds EventLog*.txt files, e.g. from\n"
-               "  tallyglass-gen --out FOLDER --days 30 --bytes 1G\n";
+    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
+    if (!folders || folders->isEmpty()) {
+        bench::printUsage(out, "tallyglass-bench-dialog");
         return 2;
     }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QStringList names = bench::eventLogFiles(folder);
-    const double bytes = double(bench::totalBytes(folder, names));
-    bench::timeCommand("cat" + bench::shellFileArguments(folder, names) + " > /dev/null");
+    std::vector<std::unique_ptr<Month>> months;
+    for (const QString& folder : *folders)
+        months.push_back(openMonth(folder));
+    std::vector<DialogFigures> figures(months.size());
 
     // The core's own load, third run, as its benchmark takes it.
-    double core = 0;
     {
         LoadedEvents loaded;
-        for (int run = 0; run < 3; ++run) {
-            loaded.LoadedLines.clear();
-            core = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
-        }
+        for (int run = 0; run < LoadRuns; ++run)
+            for (std::size_t m = 0; m < months.size(); ++m)
+                figures[m].core = coreLoadOnce(*months[m], loaded);
     }
 
-    LoadedEvents loaded;
-    TMainForm main(loaded);
-    TFileSelectForm dialog(loaded, &main);
-    main.FileSelectForm = &dialog;
-    main.show();
-    dialog.show();
-    dialog.showFolder(folder);
-    waitFor(dialog);
-    dialog.LocalFileList->selectAll();
-    QCoreApplication::processEvents();
-
+    for (const auto& month : months)
+        showDialog(*month);
     StallMeter stalls;
-    double load = 0;
-    qint64 longest = 0;
-    for (int run = 0; run < 3; ++run) {
-        stalls.start();
-        load = bench::secondsOf([&] {
-            dialog.OKBtn->click();
-            waitFor(dialog);
-        });
-        const qint64 stall = stalls.stopMs();
-        longest = std::max(longest, stall);
-        out << "run " << run + 1 << "                 " << ms(load) << ", longest UI stall "
-            << stall << " ms\n";
-        dialog.show();
-    }
-    const double rebuild = bench::secondsOf([&] {
-        main.showLoadedEvents(loaded);
-        main.QWidget::repaint();
-    });
+    for (int run = 0; run < LoadRuns; ++run)
+        for (std::size_t m = 0; m < months.size(); ++m) {
+            const DialogRun dialogRun = dialogLoadOnce(*months[m], stalls);
+            figures[m].runs << dialogRun;
+            figures[m].longest = std::max(figures[m].longest, dialogRun.stall);
+        }
+    for (std::size_t m = 0; m < months.size(); ++m)
+        figures[m].rebuild = rebuildOnce(*months[m]);
 
-    // The export of every row: the core's own, then through the window.
     QTemporaryDir scratch;
     const QString exported = scratch.filePath("export.txt");
-    double coreExport = 1e30, windowExport = 1e30;
-    qint64 exportStall = 0;
-    for (int run = 0; run < 3; ++run) {
-        QFile::remove(exported);
-        coreExport =
-            std::min(coreExport, bench::secondsOf([&] {
-                         exportEvents(main.table().EventLines, main.table().rows(), exported);
-                     }));
-        QFile::remove(exported);
-        stalls.start();
-        windowExport = std::min(windowExport, bench::secondsOf([&] {
-                                    main.exportTo(exported);
-                                    waitFor(main);
-                                }));
-        exportStall = std::max(exportStall, stalls.stopMs());
-    }
-    // Cancel half way: how long until the window is free again.
-    QElapsedTimer cancelClock;
-    main.exportTo(exported);
-    QTimer::singleShot(int(windowExport * 500), [&] {
-        cancelClock.start();
-        main.cancelWork();
-    });
-    waitFor(main);
-    const qint64 cancelMs = cancelClock.elapsed();
+    for (int run = 0; run < LoadRuns; ++run)
+        for (std::size_t m = 0; m < months.size(); ++m)
+            exportOnce(*months[m], exported, stalls, figures[m]);
+    for (std::size_t m = 0; m < months.size(); ++m)
+        figures[m].cancelMs = cancelExport(*months[m], exported, figures[m].windowExport);
 
-    out << "files                 " << names.size() << ", " << bench::megabytes(bytes) << ", "
-        << loaded.LoadedLines.count() << " lines\n";
-    out << "core load             " << ms(core) << " (reference, third run)\n";
-    out << "load through dialog   " << ms(load) << " = " << QString::number(load / core, 'f', 2)
-        << "x the core's (limit 1.2x), third run\n";
-    out << "longest UI stall      " << longest << " ms while reading, of all runs (limit 100 ms)\n";
-    out << "core export           " << ms(coreExport) << " (reference, best of 3)\n";
-    out << "export through window " << ms(windowExport) << " = "
-        << QString::number(windowExport / coreExport, 'f', 2)
-        << "x the core's (limit 1.1x), longest UI stall " << exportStall << " ms (limit 100 ms)\n";
-    out << "cancel of the export  " << cancelMs << " ms until the window is free (limit 500 ms)\n";
-    out << "rebuild + first paint " << QString::number(rebuild * 1000, 'f', 1)
-        << " ms (counted apart)\n";
+    if (months.size() == 1)
+        printMonth(out, *months[0], figures[0]);
+    else
+        printMonths(out, *months[0], *months[1], figures[0], figures[1]);
     return 0;
 }

@@ -2,7 +2,9 @@
 // meets no row, beside `grep -F -i -c` of the same text over the same files,
 // and the count of the rows that hold a common text. Then the strip of
 // events over time: its counts alone, and in the window offscreen, from the
-// rows of a rebuild on screen to the strip on screen (target 100 ms).
+// rows of a rebuild on screen to the strip on screen (target 100 ms). Given a
+// second month, the two take turns in every run and each figure of the second
+// is printed beside the first's.
 #include "bench/BenchSupport.h"
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
@@ -13,12 +15,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+#include <memory>
 #include <thread>
 
 namespace {
 
-using bench::bestCommand;
-using bench::bestOf;
 using bench::Runs;
 
 const WorkProgress& Running = WorkProgress::none();
@@ -29,15 +30,19 @@ QString ms(double seconds) {
 
 // The grep of text over the files, its count summed.
 double grepCount(const QString& text, const QString& fileArgs, QString* count) {
-    return bestCommand("LC_ALL=C grep -F -i -c -- " + bench::shellQuote(text) + fileArgs +
-                           " | awk -F: '{ n += $NF } END { print n }'",
-                       count);
+    return bench::timeCommand("LC_ALL=C grep -F -i -c -- " + bench::shellQuote(text) + fileArgs +
+                                  " | awk -F: '{ n += $NF } END { print n }'",
+                              count);
 }
 
 // From a rebuild's rows on screen to the strip on screen.
 struct StripTimes {
     double rows = 1e30;
     double strip = 1e30;
+    void keepBest(const StripTimes& run) {
+        rows = std::min(rows, run.rows);
+        strip = std::min(strip, run.strip);
+    }
 };
 
 template <class Rebuild> StripTimes timeStrip(TMainForm& form, Rebuild rebuild, int runs = Runs) {
@@ -59,6 +64,162 @@ template <class Rebuild> StripTimes timeStrip(TMainForm& form, Rebuild rebuild, 
     return best;
 }
 
+struct Case {
+    QString name;
+    QString text;
+};
+const Case Cases[] = {{"no row holds it", "no such event"},
+                      {"no row holds it, many near misses", "logged in twice"},
+                      {"a common text", "reconnected"}};
+
+// A month loaded into a window of its own.
+struct Month {
+    QString folder;
+    QStringList names;
+    double bytes = 0;
+    QString fileArgs;
+    LoadedEvents loaded;
+    std::unique_ptr<TMainForm> form;
+    int lines = 0;
+    QString secondDay;
+    FilterSettings oneDay;
+};
+
+struct CaseFigures {
+    double grep = 1e30;
+    QString grepCount;
+    double next = 1e30;
+    bool found = false;
+    double counting = 1e30;
+    int count = 0;
+};
+
+// Each time is the best of the month's runs, but for the load's rebuild.
+struct FindFigures {
+    StripTimes afterLoad;
+    CaseFigures cases[std::size(Cases)];
+    double allRows = 1e30;
+    double filteredRows = 1e30;
+    int dayRows = 0;
+    StripTimes all;
+    StripTimes day;
+};
+
+std::unique_ptr<Month> loadMonth(const QString& folder, FindFigures& figures) {
+    auto month = std::make_unique<Month>();
+    month->folder = folder;
+    month->names = bench::eventLogFiles(folder);
+    month->bytes = double(bench::totalBytes(folder, month->names));
+    month->fileArgs = bench::shellFileArguments(folder, month->names);
+    bench::loadFiles(folder, month->names, month->loaded);
+    month->form = std::make_unique<TMainForm>(month->loaded);
+    TMainForm& form = *month->form;
+    form.show();
+    QCoreApplication::processEvents();
+    // The first rebuild, the load's own: one run, the first pass over the
+    // loaded text. It also leaves nothing else at work while the find is timed.
+    figures.afterLoad = timeStrip(
+        form, [&] { form.showLoadedEvents(month->loaded); }, 1);
+    month->lines = form.table().EventLines.count();
+    month->secondDay = month->names.value(1, month->names.first()).mid(8, 10);
+    month->oneDay.StartTime = month->secondDay + " 00:00:00";
+    month->oneDay.EndTime = month->secondDay + " 23:59:59";
+    return month;
+}
+
+// One run of every figure of the month, each kept where it beats the runs
+// before. It starts and ends with all rows shown and the strip drawn.
+void measureOnce(Month& month, FindFigures& best) {
+    TMainForm& form = *month.form;
+    EventTable& table = form.table();
+    for (std::size_t i = 0; i < std::size(Cases); ++i) {
+        CaseFigures& c = best.cases[i];
+        c.grep = std::min(c.grep, grepCount(Cases[i].text, month.fileArgs, &c.grepCount));
+        const RowFind find(table.EventLines, table.rows(), {Cases[i].text, false});
+        std::optional<FindHit> hit;
+        // From the last row: the find passes every row before it answers.
+        c.next = std::min(
+            c.next, bench::secondsOf([&] { hit = find.next(month.lines - 1, false, Running); }));
+        c.found = hit && hit->row >= 0;
+        std::optional<int> count;
+        c.counting = std::min(c.counting, bench::secondsOf([&] { count = find.count(Running); }));
+        c.count = count.value_or(-1);
+    }
+
+    best.allRows =
+        std::min(best.allRows,
+                 bench::secondsOf([&] { countByTime(table.EventLines, table.rows(), Running); }));
+    ApplyFilters(table, month.oneDay);
+    best.dayRows = table.rowCount();
+    best.filteredRows =
+        std::min(best.filteredRows,
+                 bench::secondsOf([&] { countByTime(table.EventLines, table.rows(), Running); }));
+
+    best.day.keepBest(timeStrip(
+        form, [&] { ApplyFilters(table, month.oneDay); }, 1));
+    best.all.keepBest(timeStrip(
+        form, [&] { table.ShowAllEvents(); }, 1));
+}
+
+void printMonth(QTextStream& out, const Month& m, const FindFigures& f) {
+    out << "files             " << m.names.size() << ", " << bench::megabytes(m.bytes) << ", "
+        << m.lines << " lines, " << std::thread::hardware_concurrency() << " cores\n\n";
+    out << "RowFind, all rows   find next, all passed   count         grep -F -i -c (reference)"
+           "   next / grep (target 1.0x)\n";
+    for (std::size_t i = 0; i < std::size(Cases); ++i) {
+        const CaseFigures& c = f.cases[i];
+        out << "\"" << Cases[i].text << "\" (" << Cases[i].name << ")\n"
+            << "                    " << qSetFieldWidth(10) << Qt::left << ms(c.next)
+            << qSetFieldWidth(0) << (c.found ? " found  " : " none   ") << "      "
+            << qSetFieldWidth(8) << ms(c.counting) << qSetFieldWidth(0) << " " << c.count
+            << " rows   " << qSetFieldWidth(10) << ms(c.grep) << qSetFieldWidth(0) << " "
+            << c.grepCount << " lines     " << QString::number(c.next / c.grep, 'f', 2) << "x\n";
+    }
+    out << "\ncountByTime       " << ms(f.allRows) << " over " << m.lines << " rows, "
+        << ms(f.filteredRows) << " over the " << f.dayRows << " rows of " << m.secondDay << "\n";
+    out << "strip in the window, after the rows are on screen (target 100 ms):\n"
+        << "  the load's rebuild  " << ms(f.afterLoad.strip)
+        << " (one run; rebuild and paint of the rows " << ms(f.afterLoad.rows) << ")\n"
+        << "  all " << m.lines << " rows       " << ms(f.all.strip)
+        << " (rebuild and paint of the rows " << ms(f.all.rows) << ")\n"
+        << "  " << m.secondDay << ", " << f.dayRows << " rows  " << ms(f.day.strip)
+        << " (rebuild and paint of the rows " << ms(f.day.rows) << ")\n";
+}
+
+void printMonths(QTextStream& out, const Month& a, const Month& b, const FindFigures& fa,
+                 const FindFigures& fb) {
+    bench::SideBySide side(out, {a.folder, b.folder});
+    side.figure("files", a.names.size(), b.names.size(), 0, {});
+    side.figure("MB", a.bytes / 1e6, b.bytes / 1e6, 1, {});
+    side.figure("lines", a.lines, b.lines, 0, {},
+                QString::number(std::thread::hardware_concurrency()) + " cores");
+    for (std::size_t i = 0; i < std::size(Cases); ++i) {
+        const CaseFigures& ca = fa.cases[i];
+        const CaseFigures& cb = fb.cases[i];
+        side.heading("RowFind, all rows: \"" + Cases[i].text + "\" (" + Cases[i].name + ")");
+        side.milliseconds("  find next, all passed", ca.next, cb.next, 1,
+                          bench::both(ca.next / ca.grep, cb.next / cb.grep, 2) +
+                              "x grep (target 1.0x)");
+        side.text("  found", ca.found ? "found" : "none", cb.found ? "found" : "none");
+        side.milliseconds("  count", ca.counting, cb.counting, 1);
+        side.figure("  rows counted", ca.count, cb.count, 0, {},
+                    "grep: " + ca.grepCount + " / " + cb.grepCount + " lines");
+        side.milliseconds("  grep -F -i -c", ca.grep, cb.grep, 1, "(reference)");
+    }
+    side.heading("countByTime");
+    side.milliseconds("  all rows", fa.allRows, fb.allRows, 1);
+    side.milliseconds("  the rows of the second day", fa.filteredRows, fb.filteredRows, 1,
+                      a.secondDay + " / " + b.secondDay);
+    side.figure("  rows of the second day", fa.dayRows, fb.dayRows, 0, {});
+    side.heading("strip in the window, after the rows are on screen (target 100 ms)");
+    side.milliseconds("  the load's rebuild (one run)", fa.afterLoad.strip, fb.afterLoad.strip, 1);
+    side.milliseconds("    rebuild and paint of the rows", fa.afterLoad.rows, fb.afterLoad.rows, 1);
+    side.milliseconds("  all rows", fa.all.strip, fb.all.strip, 1);
+    side.milliseconds("    rebuild and paint of the rows", fa.all.rows, fb.all.rows, 1);
+    side.milliseconds("  the second day", fa.day.strip, fb.day.strip, 1);
+    side.milliseconds("    rebuild and paint of the rows", fa.day.rows, fb.day.rows, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,85 +227,31 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 1) {
-        out << "usage: tallyglass-bench-find FOLDER\n"
-               "  FOLDER holds EventLog*.txt files, e.g. from\n"
-               "  tallyglass-gen --out FOLDER --days 30 --bytes 1G\n";
+    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
+    if (!folders || folders->isEmpty()) {
+        bench::printUsage(out, "tallyglass-bench-find");
         return 2;
     }
-    const QString folder = QDir(args[0]).absolutePath();
-    const QStringList names = bench::eventLogFiles(folder);
-    if (names.isEmpty()) {
-        out << "no EventLog*.txt files in " << folder << "\n";
-        return 1;
+    std::vector<std::unique_ptr<Month>> months;
+    std::vector<FindFigures> figures(folders->size());
+    for (qsizetype m = 0; m < folders->size(); ++m) {
+        if (bench::eventLogFiles(folders->at(m)).isEmpty()) {
+            out << "no EventLog*.txt files in " << folders->at(m) << "\n";
+            return 1;
+        }
+        months.push_back(loadMonth(folders->at(m), figures[std::size_t(m)]));
     }
-    const double bytes = double(bench::totalBytes(folder, names));
-    const QString fileArgs = bench::shellFileArguments(folder, names);
-
-    LoadedEvents loaded;
-    bench::loadFiles(folder, names, loaded);
-    TMainForm form(loaded);
-    form.show();
-    QCoreApplication::processEvents();
-    // The first rebuild, the load's own: one run, the first pass over the
-    // loaded text. It also leaves nothing else at work while the find is timed.
-    const StripTimes afterLoad = timeStrip(
-        form, [&] { form.showLoadedEvents(loaded); }, 1);
-    EventTable& table = form.table();
-    const int lines = table.EventLines.count();
-    out << "files             " << names.size() << ", " << bench::megabytes(bytes) << ", " << lines
-        << " lines, " << std::thread::hardware_concurrency() << " cores\n\n";
 
     // The reference reads the same files from the page cache.
-    bench::timeCommand("cat" + fileArgs + " > /dev/null");
-    FilterSettings oneDay;
-    const QString secondDay = names.value(1, names.first()).mid(8, 10);
-    oneDay.StartTime = secondDay + " 00:00:00";
-    oneDay.EndTime = secondDay + " 23:59:59";
-    struct Case {
-        QString name;
-        QString text;
-    };
-    const Case cases[] = {{"no row holds it", "no such event"},
-                          {"no row holds it, many near misses", "logged in twice"},
-                          {"a common text", "reconnected"}};
-    out << "RowFind, all rows   find next, all passed   count         grep -F -i -c (reference)"
-           "   next / grep (target 1.0x)\n";
-    for (const Case& c : cases) {
-        QString grepOutput;
-        const double grep = grepCount(c.text, fileArgs, &grepOutput);
-        const RowFind find(table.EventLines, table.rows(), {c.text, false});
-        std::optional<FindHit> hit;
-        // From the last row: the find passes every row before it answers.
-        const double next = bestOf([&] { hit = find.next(lines - 1, false, Running); });
-        std::optional<int> count;
-        const double counting = bestOf([&] { count = find.count(Running); });
-        out << "\"" << c.text << "\" (" << c.name << ")\n"
-            << "                    " << qSetFieldWidth(10) << Qt::left << ms(next)
-            << qSetFieldWidth(0) << (hit && hit->row >= 0 ? " found  " : " none   ") << "      "
-            << qSetFieldWidth(8) << ms(counting) << qSetFieldWidth(0) << " " << *count << " rows   "
-            << qSetFieldWidth(10) << ms(grep) << qSetFieldWidth(0) << " " << grepOutput
-            << " lines     " << QString::number(next / grep, 'f', 2) << "x\n";
-    }
+    for (const auto& month : months)
+        bench::timeCommand("cat" + month->fileArgs + " > /dev/null");
+    for (int run = 0; run < Runs; ++run)
+        for (std::size_t m = 0; m < months.size(); ++m)
+            measureOnce(*months[m], figures[m]);
 
-    out << "\ncountByTime       ";
-    const double allRows = bestOf([&] { countByTime(table.EventLines, table.rows(), Running); });
-    ApplyFilters(table, oneDay);
-    const int dayRows = table.rowCount();
-    const double filteredRows =
-        bestOf([&] { countByTime(table.EventLines, table.rows(), Running); });
-    out << ms(allRows) << " over " << lines << " rows, " << ms(filteredRows) << " over the "
-        << dayRows << " rows of " << secondDay << "\n";
-
-    const StripTimes all = timeStrip(form, [&] { table.ShowAllEvents(); });
-    const StripTimes day = timeStrip(form, [&] { ApplyFilters(table, oneDay); });
-    out << "strip in the window, after the rows are on screen (target 100 ms):\n"
-        << "  the load's rebuild  " << ms(afterLoad.strip)
-        << " (one run; rebuild and paint of the rows " << ms(afterLoad.rows) << ")\n"
-        << "  all " << lines << " rows       " << ms(all.strip)
-        << " (rebuild and paint of the rows " << ms(all.rows) << ")\n"
-        << "  " << secondDay << ", " << dayRows << " rows  " << ms(day.strip)
-        << " (rebuild and paint of the rows " << ms(day.rows) << ")\n";
+    if (months.size() == 1)
+        printMonth(out, *months[0], figures[0]);
+    else
+        printMonths(out, *months[0], *months[1], figures[0], figures[1]);
     return 0;
 }

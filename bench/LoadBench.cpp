@@ -1,6 +1,7 @@
 // Times loading a month of daily event logs: reading the files, the hand-over
 // to the event table and the unfiltered rebuild, beside `wc -l` of the same
-// files, and reports the memory that the lines cost.
+// files, and reports the memory that the lines cost. Given a second month, it
+// loads the two in turn and prints each figure of the second beside the first's.
 #include "bench/BenchSupport.h"
 #include "events/EventTable.h"
 #include "platform/PlatformError.h"
@@ -10,24 +11,141 @@
 #include <QDir>
 #include <QTextStream>
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    if (argc != 2) {
-        out << "usage: tallyglass-bench FOLDER\n"
-               "  FOLDER holds EventLog*.txt files, e.g. from\n"
-               "  tallyglass-gen --out FOLDER --days 30 --bytes 1G\n";
-        return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QStringList names = bench::eventLogFiles(folder);
-    const double bytes = double(bench::totalBytes(folder, names));
-    const QString fileArgs = bench::shellFileArguments(folder, names);
+namespace {
 
+constexpr int LoadRuns = 3;
+
+struct LoadRun {
+    double load = 0;
+    double handOver = 0;
+    double showAll = 0;
+    double total() const { return load + handOver + showAll; }
+};
+
+struct LoadFigures {
+    QString folder;
+    QStringList names;
+    double bytes = 0;
+    QString wcLines;
+    double wc = 0;
+    QList<LoadRun> runs;
+    // Of the last run.
+    int lines = 0;
+    double held = 0;
+    double peak = 0;
+};
+
+LoadFigures prepare(const QString& folder) {
+    LoadFigures month;
+    month.folder = folder;
+    month.names = bench::eventLogFiles(folder);
+    month.bytes = double(bench::totalBytes(folder, month.names));
+    const QString fileArgs = bench::shellFileArguments(folder, month.names);
     // Warm the page cache so both sides read from memory.
     bench::timeCommand("cat" + fileArgs + " > /dev/null");
     QString wcOutput;
-    const double wc = bench::timeCommand("wc -l" + fileArgs + " | tail -n 1", &wcOutput);
+    month.wc = bench::timeCommand("wc -l" + fileArgs + " | tail -n 1", &wcOutput);
+    month.wcLines = wcOutput.section(' ', 0, 0, QString::SectionSkipEmpty);
+    return month;
+}
+
+void empty(EventTable& table, LoadedEvents& loaded) {
+    table.EventLines.clear();
+    table.ShowAllEvents();
+    loaded.LoadedLines.clear();
+}
+
+// One load of the month into an empty table; throws PlatformError as the
+// viewer's load does when memory runs out.
+void loadOnce(LoadFigures& month, EventTable& table, LoadedEvents& loaded) {
+    LoadRun run;
+    run.load = bench::secondsOf([&] { bench::loadFiles(month.folder, month.names, loaded); });
+    run.handOver = bench::secondsOf([&] { table.HandOver(loaded.LoadedLines); });
+    run.showAll = bench::secondsOf([&] { table.ShowAllEvents(); });
+    month.runs << run;
+    month.lines = table.EventLines.count();
+    month.held = double(table.EventLines.bytesHeld());
+    month.peak = std::max(month.peak, double(bench::peakRssBytes()));
+}
+
+QString ms(double seconds, int decimals = 0) {
+    return QString::number(seconds * 1000, 'f', decimals);
+}
+
+double perLine(double bytes, int lines) {
+    return bytes / std::max(lines, 1);
+}
+
+void printRuns(QTextStream& out, const LoadFigures& m) {
+    for (int run = 0; run < m.runs.size(); ++run)
+        out << "load " << run + 1 << "           " << ms(m.runs[run].total())
+            << " ms = " << QString::number(m.runs[run].total() / m.wc, 'f', 2) << "x wc -l"
+            << (run == 0 ? " (fresh memory)" : "") << "\n";
+}
+
+void printMonth(QTextStream& out, const LoadFigures& m) {
+    printRuns(out, m);
+    const LoadRun& last = m.runs.last();
+    const double total = last.total();
+    out << "\nfiles            " << m.names.size() << ", " << bench::megabytes(m.bytes) << ", "
+        << m.lines << " lines (wc -l: " << m.wcLines << ")\n";
+    out << "wc -l            " << ms(m.wc) << " ms (reference)\n";
+    out << "last load:\n";
+    out << "LoadLocalFiles   " << ms(last.load) << " ms\n";
+    out << "hand-over        " << ms(last.handOver, 3) << " ms\n";
+    out << "ShowAllEvents    " << ms(last.showAll, 3) << " ms\n";
+    out << "total            " << ms(total) << " ms = " << QString::number(total / m.wc, 'f', 2)
+        << "x wc -l (target 8x)\n";
+    out << "bytes held/line  " << QString::number(perLine(m.held, m.lines), 'f', 1) << " (file "
+        << QString::number(perLine(m.bytes, m.lines), 'f', 1) << ")\n";
+    out << "peak RSS         " << bench::megabytes(m.peak) << " = "
+        << QString::number(m.peak / m.bytes, 'f', 2) << "x file bytes (target 2.5x)\n";
+}
+
+void printMonths(QTextStream& out, const LoadFigures& a, const LoadFigures& b) {
+    bench::SideBySide side(out, {a.folder, b.folder});
+    const auto timesWc = [&](double first, double second) {
+        return bench::both(first / a.wc, second / b.wc, 2) + "x wc -l";
+    };
+    for (int run = 0; run < a.runs.size(); ++run)
+        side.milliseconds(QStringLiteral("load %1").arg(run + 1), a.runs[run].total(),
+                          b.runs[run].total(), 0,
+                          timesWc(a.runs[run].total(), b.runs[run].total()) +
+                              (run == 0 ? " (first month in fresh memory)" : ""));
+    side.heading({});
+    side.figure(QStringLiteral("files"), a.names.size(), b.names.size(), 0, QString());
+    side.figure(QStringLiteral("MB"), a.bytes / 1e6, b.bytes / 1e6, 1, QString());
+    side.figure(QStringLiteral("lines"), a.lines, b.lines, 0, QString(),
+                "wc -l: " + a.wcLines + " / " + b.wcLines);
+    side.milliseconds(QStringLiteral("wc -l"), a.wc, b.wc, 0, QStringLiteral("(reference)"));
+    side.heading(QStringLiteral("last load:"));
+    const LoadRun& lastA = a.runs.last();
+    const LoadRun& lastB = b.runs.last();
+    side.milliseconds(QStringLiteral("LoadLocalFiles"), lastA.load, lastB.load, 0);
+    side.milliseconds(QStringLiteral("hand-over"), lastA.handOver, lastB.handOver, 3);
+    side.milliseconds(QStringLiteral("ShowAllEvents"), lastA.showAll, lastB.showAll, 3);
+    side.milliseconds(QStringLiteral("total"), lastA.total(), lastB.total(), 0,
+                      timesWc(lastA.total(), lastB.total()) + " (target 8x)");
+    side.figure(QStringLiteral("bytes held/line"), perLine(a.held, a.lines),
+                perLine(b.held, b.lines), 1, QString(),
+                "file " + bench::both(perLine(a.bytes, a.lines), perLine(b.bytes, b.lines), 1));
+    side.figure(QStringLiteral("peak RSS"), a.peak / 1e6, b.peak / 1e6, 1, QStringLiteral("MB"),
+                bench::both(a.peak / a.bytes, b.peak / b.bytes, 2) + "x file bytes (target 2.5x)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
+    if (!folders || folders->isEmpty()) {
+        bench::printUsage(out, QStringLiteral("tallyglass-bench"));
+        return 2;
+    }
+    QList<LoadFigures> months;
+    for (const QString& folder : *folders)
+        months << prepare(folder);
 
     // The first load touches memory the process never had; on a virtual
     // machine that costs more than the work itself. Later loads reuse what the
@@ -35,44 +153,28 @@ int main(int argc, char** argv) {
     HeadlessView view;
     EventTable table(view);
     LoadedEvents loaded;
-    double load = 0, handOver = 0, showAll = 0;
-    QList<double> totals;
-    for (int run = 0; run < 3; ++run) {
-        table.EventLines.clear();
-        table.ShowAllEvents();
-        loaded.LoadedLines.clear();
-        try {
-            load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
-        } catch (const PlatformError& e) {
-            // Past the memory at hand (a 32-bit build, say) the load fails as in the viewer.
-            out << "load " << run + 1 << " failed: " << e.text() << "\n";
-            return 1;
+    for (int run = 0; run < LoadRuns; ++run) {
+        for (LoadFigures& month : months) {
+            empty(table, loaded);
+            // The peak that counts is the month's own, not the other's left behind.
+            if (months.size() > 1)
+                bench::resetPeakRss();
+            try {
+                loadOnce(month, table, loaded);
+            } catch (const PlatformError& e) {
+                // Past the memory at hand (a 32-bit build, say) the load fails as in the viewer.
+                if (months.size() == 1)
+                    printRuns(out, month);
+                out << "load " << run + 1 << " failed"
+                    << (months.size() > 1 ? " for " + month.folder : QString()) << ": " << e.text()
+                    << "\n";
+                return 1;
+            }
         }
-        handOver = bench::secondsOf([&] { table.HandOver(loaded.LoadedLines); });
-        showAll = bench::secondsOf([&] { table.ShowAllEvents(); });
-        totals << load + handOver + showAll;
-        out << "load " << run + 1 << "           " << QString::number(totals.last() * 1000, 'f', 0)
-            << " ms = " << QString::number(totals.last() / wc, 'f', 2) << "x wc -l"
-            << (run == 0 ? " (fresh memory)" : "") << "\n";
     }
-    const double total = totals.last();
-
-    const int lines = table.EventLines.count();
-    const double held = double(table.EventLines.bytesHeld());
-    const double peak = double(bench::peakRssBytes());
-
-    out << "\nfiles            " << names.size() << ", " << bench::megabytes(bytes) << ", " << lines
-        << " lines (wc -l: " << wcOutput.section(' ', 0, 0, QString::SectionSkipEmpty) << ")\n";
-    out << "wc -l            " << QString::number(wc * 1000, 'f', 0) << " ms (reference)\n";
-    out << "last load:\n";
-    out << "LoadLocalFiles   " << QString::number(load * 1000, 'f', 0) << " ms\n";
-    out << "hand-over        " << QString::number(handOver * 1000, 'f', 3) << " ms\n";
-    out << "ShowAllEvents    " << QString::number(showAll * 1000, 'f', 3) << " ms\n";
-    out << "total            " << QString::number(total * 1000, 'f', 0)
-        << " ms = " << QString::number(total / wc, 'f', 2) << "x wc -l (target 8x)\n";
-    out << "bytes held/line  " << QString::number(held / std::max(lines, 1), 'f', 1) << " (file "
-        << QString::number(bytes / std::max(lines, 1), 'f', 1) << ")\n";
-    out << "peak RSS         " << bench::megabytes(peak) << " = "
-        << QString::number(peak / bytes, 'f', 2) << "x file bytes (target 2.5x)\n";
+    if (months.size() == 1)
+        printMonth(out, months[0]);
+    else
+        printMonths(out, months[0], months[1]);
     return 0;
 }

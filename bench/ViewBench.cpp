@@ -3,6 +3,8 @@
 // and the memory the view adds per row, also once a screen reader's table
 // has been asked for cells all over the list. Beside it, the same rows in a
 // QTableView over a model that splits lines on demand, as the reference.
+// Given a second month, it measures that one after the first, alone, and
+// prints each figure of the second beside the first's.
 #include "bench/BenchSupport.h"
 #include "ui/Main.h"
 
@@ -56,28 +58,38 @@ QString perRow(double bytes, int rows) {
     return QString::number(bytes / std::max(rows, 1), 'f', 2) + " bytes/row";
 }
 
-} // namespace
+constexpr int Steps = 200;
+constexpr int Walk = 10'000;
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    if (argc != 2) {
-        out << "usage: tallyglass-bench-view FOLDER\n"
-               "  FOLDER holds EventLog*.txt files, e.g. from\n"
-               "  tallyglass-gen --out FOLDER --days 30 --bytes 1G\n";
-        return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+struct ViewFigures {
+    QString folder;
+    int files = 0;
+    double fileBytes = 0;
+    int rows = 0;
+    double load = 0;
+    // The window's list.
+    double rebuild = 0, pending = 0, added = 0;
+    double last = 0;
+    bool lastWhole = false;
+    double paging = 0, dragging = 0;
+    double accessibleAdded = 0, walking = 0;
+    qint64 cellsRead = 0;
+    int tableRows = 0;
+    double peak = 0;
+    // The reference.
+    double referenceReset = 0, referenceAdded = 0, referenceLast = 0;
+};
+
+ViewFigures measureMonth(const QString& folder) {
+    ViewFigures f;
+    f.folder = folder;
     const QStringList names = bench::eventLogFiles(folder);
-    const double fileBytes = double(bench::totalBytes(folder, names));
+    f.files = int(names.size());
+    f.fileBytes = double(bench::totalBytes(folder, names));
 
     LoadedEvents loaded;
-    const double load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
-    const int rows = loaded.LoadedLines.count();
-    out << "files              " << names.size() << ", " << bench::megabytes(fileBytes) << ", "
-        << rows << " lines, loaded in " << ms(load) << "\n\n";
+    f.load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
+    const int rows = f.rows = loaded.LoadedLines.count();
 
     TMainForm form(loaded);
     form.show();
@@ -85,23 +97,22 @@ int main(int argc, char** argv) {
     EventListView* view = form.EView;
 
     const double before = double(bench::currentRssBytes());
-    const double rebuild = bench::secondsOf([&] {
+    f.rebuild = bench::secondsOf([&] {
         form.showLoadedEvents(loaded);
         form.QWidget::repaint();
     });
-    const double pending = bench::secondsOf([] { QCoreApplication::processEvents(); });
-    const double added = double(bench::currentRssBytes()) - before;
+    f.pending = bench::secondsOf([] { QCoreApplication::processEvents(); });
+    f.added = double(bench::currentRssBytes()) - before;
 
-    const double last = bench::secondsOf([&] {
+    f.last = bench::secondsOf([&] {
         press(view, Qt::Key_End);
         view->viewport()->repaint();
     });
-    const bool lastWhole =
+    f.lastWhole =
         view->selectedRow() == rows - 1 && view->topRow() + view->pageRowCount() - 1 == rows - 1;
     press(view, Qt::Key_Home);
 
-    constexpr int Steps = 200;
-    const double paging = bench::secondsOf([&] {
+    f.paging = bench::secondsOf([&] {
         for (int i = 0; i < Steps; ++i) {
             press(view, Qt::Key_PageDown);
             view->viewport()->repaint();
@@ -109,7 +120,7 @@ int main(int argc, char** argv) {
     });
     std::mt19937 random(7);
     std::uniform_int_distribution<int> anywhere(0, view->verticalScrollBar()->maximum());
-    const double dragging = bench::secondsOf([&] {
+    f.dragging = bench::secondsOf([&] {
         for (int i = 0; i < Steps; ++i) {
             view->verticalScrollBar()->setValue(anywhere(random));
             view->viewport()->repaint();
@@ -118,37 +129,19 @@ int main(int argc, char** argv) {
 
     // A screen reader reviewing the whole table: the counts, then every
     // column of rows spread evenly from the first to the last.
-    constexpr int Walk = 10'000;
     const double accessibleBefore = double(bench::currentRssBytes());
-    int tableRows = 0;
-    qint64 cellsRead = 0;
-    const double walking = bench::secondsOf([&] {
+    f.walking = bench::secondsOf([&] {
         QAccessibleTableInterface* table =
             QAccessible::queryAccessibleInterface(view)->tableInterface();
-        tableRows = table->rowCount();
-        for (int i = 0; i < Walk && tableRows > 0; ++i) {
-            const int row = int(qint64(i) * (tableRows - 1) / (Walk - 1));
+        f.tableRows = table->rowCount();
+        for (int i = 0; i < Walk && f.tableRows > 0; ++i) {
+            const int row = int(qint64(i) * (f.tableRows - 1) / (Walk - 1));
             for (int column = 0; column < table->columnCount(); ++column)
-                cellsRead += !table->cellAt(row, column)->text(QAccessible::Name).isNull();
+                f.cellsRead += !table->cellAt(row, column)->text(QAccessible::Name).isNull();
         }
     });
-    const double accessibleAdded = double(bench::currentRssBytes()) - accessibleBefore;
-
-    out << "EventListView (the window's list)\n";
-    out << "rebuild + first paint  " << ms(rebuild) << " (+ " << ms(pending)
-        << " of pending events; goal 50 ms, limit 300 ms)\n";
-    out << "memory added           " << perRow(added, rows) << " (goal 0, limit 16)\n";
-    out << "jump to the last row   " << ms(last) << (lastWhole ? ", shown whole" : ", NOT whole")
-        << "\n";
-    out << "page down + paint      " << ms(paging / Steps) << " each\n";
-    out << "scroll-bar drag + paint " << ms(dragging / Steps) << " each\n";
-    out << "accessible table       " << perRow(accessibleAdded, rows) << " after reading "
-        << cellsRead << " cells of its " << tableRows << " rows in " << ms(walking)
-        << " (goal 0)\n\n";
-
-    const double peak = double(bench::peakRssBytes());
-    out << "peak RSS with the window " << bench::megabytes(peak) << " = "
-        << QString::number(peak / fileBytes, 'f', 2) << "x file bytes\n\n";
+    f.accessibleAdded = double(bench::currentRssBytes()) - accessibleBefore;
+    f.peak = double(bench::peakRssBytes());
 
     // The reference, over the same table.
     QTableView reference;
@@ -164,20 +157,98 @@ int main(int argc, char** argv) {
     reference.show();
     QCoreApplication::processEvents();
     const double referenceBefore = double(bench::currentRssBytes());
-    const double referenceReset = bench::secondsOf([&] {
+    f.referenceReset = bench::secondsOf([&] {
         model.reset(rows);
         reference.selectRow(0);
         reference.repaint();
     });
-    const double referenceAdded = double(bench::currentRssBytes()) - referenceBefore;
-    const double referenceLast = bench::secondsOf([&] {
+    f.referenceAdded = double(bench::currentRssBytes()) - referenceBefore;
+    f.referenceLast = bench::secondsOf([&] {
         reference.scrollToBottom();
         reference.selectRow(rows - 1);
         reference.viewport()->repaint();
     });
+    return f;
+}
+
+void printMonth(QTextStream& out, const ViewFigures& f) {
+    out << "files              " << f.files << ", " << bench::megabytes(f.fileBytes) << ", "
+        << f.rows << " lines, loaded in " << ms(f.load) << "\n\n";
+    out << "EventListView (the window's list)\n";
+    out << "rebuild + first paint  " << ms(f.rebuild) << " (+ " << ms(f.pending)
+        << " of pending events; goal 50 ms, limit 300 ms)\n";
+    out << "memory added           " << perRow(f.added, f.rows) << " (goal 0, limit 16)\n";
+    out << "jump to the last row   " << ms(f.last)
+        << (f.lastWhole ? ", shown whole" : ", NOT whole") << "\n";
+    out << "page down + paint      " << ms(f.paging / Steps) << " each\n";
+    out << "scroll-bar drag + paint " << ms(f.dragging / Steps) << " each\n";
+    out << "accessible table       " << perRow(f.accessibleAdded, f.rows) << " after reading "
+        << f.cellsRead << " cells of its " << f.tableRows << " rows in " << ms(f.walking)
+        << " (goal 0)\n\n";
+    out << "peak RSS with the window " << bench::megabytes(f.peak) << " = "
+        << QString::number(f.peak / f.fileBytes, 'f', 2) << "x file bytes\n\n";
     out << "QTableView over a model (reference)\n";
-    out << "reset + first paint    " << ms(referenceReset) << "\n";
-    out << "memory added           " << perRow(referenceAdded, rows) << "\n";
-    out << "jump to the last row   " << ms(referenceLast) << "\n";
+    out << "reset + first paint    " << ms(f.referenceReset) << "\n";
+    out << "memory added           " << perRow(f.referenceAdded, f.rows) << "\n";
+    out << "jump to the last row   " << ms(f.referenceLast) << "\n";
+}
+
+double perRowFigure(double bytes, int rows) {
+    return bytes / std::max(rows, 1);
+}
+
+void printMonths(QTextStream& out, const ViewFigures& a, const ViewFigures& b) {
+    bench::SideBySide side(out, {a.folder, b.folder});
+    side.figure("files", a.files, b.files, 0, {});
+    side.figure("MB", a.fileBytes / 1e6, b.fileBytes / 1e6, 1, {});
+    side.figure("lines", a.rows, b.rows, 0, {});
+    side.milliseconds("loaded in", a.load, b.load, 2);
+    side.heading("EventListView (the window's list)");
+    side.milliseconds("rebuild + first paint", a.rebuild, b.rebuild, 2, "goal 50 ms, limit 300 ms");
+    side.milliseconds("  pending events after it", a.pending, b.pending, 2);
+    side.figure("memory added, bytes/row", perRowFigure(a.added, a.rows),
+                perRowFigure(b.added, b.rows), 2, {}, "goal 0, limit 16");
+    side.milliseconds("jump to the last row", a.last, b.last, 2);
+    side.text("  last row shown whole", a.lastWhole ? "yes" : "NO", b.lastWhole ? "yes" : "NO");
+    side.milliseconds("page down + paint, each", a.paging / Steps, b.paging / Steps, 2);
+    side.milliseconds("scroll-bar drag + paint, each", a.dragging / Steps, b.dragging / Steps, 2);
+    side.figure("accessible table, bytes/row", perRowFigure(a.accessibleAdded, a.rows),
+                perRowFigure(b.accessibleAdded, b.rows), 2, {}, "goal 0");
+    side.figure("  cells read", double(a.cellsRead), double(b.cellsRead), 0, {});
+    side.figure("  of its rows", a.tableRows, b.tableRows, 0, {});
+    side.milliseconds("  in", a.walking, b.walking, 2);
+    side.figure("peak RSS with the window", a.peak / 1e6, b.peak / 1e6, 1, "MB",
+                bench::both(a.peak / a.fileBytes, b.peak / b.fileBytes, 2) + "x file bytes");
+    side.heading("QTableView over a model (reference)");
+    side.milliseconds("reset + first paint", a.referenceReset, b.referenceReset, 2);
+    side.figure("memory added, bytes/row", perRowFigure(a.referenceAdded, a.rows),
+                perRowFigure(b.referenceAdded, b.rows), 2, {});
+    side.milliseconds("jump to the last row", a.referenceLast, b.referenceLast, 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
+    if (!folders || folders->isEmpty()) {
+        bench::printUsage(out, "tallyglass-bench-view");
+        return 2;
+    }
+    // Each month alone: the first's window and lines are gone before the
+    // second loads, and the peak is the second's own.
+    QList<ViewFigures> months;
+    for (const QString& folder : *folders) {
+        if (!months.isEmpty())
+            bench::resetPeakRss();
+        months << measureMonth(folder);
+    }
+    if (months.size() == 1)
+        printMonth(out, months[0]);
+    else
+        printMonths(out, months[0], months[1]);
     return 0;
 }
