@@ -121,9 +121,13 @@ void StartupTest::closingTheWindowDuringALoadEndsTheProgram() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
-    program.start(CLOSE_DURING_LOAD, {logs.filePath("big")});
+    const QString launcher = CLOSE_DURING_LOAD_LAUNCHER;
+    if (launcher.isEmpty())
+        program.start(CLOSE_DURING_LOAD, {logs.filePath("big")});
+    else
+        program.start(launcher, {CLOSE_DURING_LOAD, logs.filePath("big")});
     QVERIFY(program.waitForStarted());
-    QVERIFY(program.waitForFinished(10000));
+    QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.readAllStandardOutput(), "closing while loading\n");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
