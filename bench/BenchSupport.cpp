@@ -104,6 +104,25 @@ std::optional<QStringList> monthFolders(const QStringList& args, const BenchOpti
     return folders;
 }
 
+std::optional<QStringList> foldersOrUsage(const QStringList& args, QTextStream& out,
+                                          const QString& program) {
+    std::optional<QStringList> folders = monthFolders(args.mid(1));
+    if (!folders || folders->isEmpty()) {
+        printUsage(out, program);
+        return std::nullopt;
+    }
+    return folders;
+}
+
+MonthFiles monthFiles(const QString& folder) {
+    MonthFiles files;
+    files.folder = folder;
+    files.names = eventLogFiles(folder);
+    files.bytes = double(totalBytes(folder, files.names));
+    files.fileArgs = shellFileArguments(folder, files.names);
+    return files;
+}
+
 void printUsage(QTextStream& out, const QString& program, const QString& options,
                 const QStringList& otherForms) {
     out << "usage: " << program << " FOLDER [OTHER_FOLDER]" << options << "\n";

@@ -56,6 +56,16 @@ void loadFiles(const QString& folder, const QStringList& names, LoadedEvents& lo
 
 QString megabytes(double bytes);
 
+// A month's event log files as the benches read them.
+struct MonthFiles {
+    QString folder;
+    QStringList names;
+    double bytes = 0;
+    // " 'folder/name1' ...", for a shell command line.
+    QString fileArgs;
+};
+MonthFiles monthFiles(const QString& folder);
+
 // The folders on a bench's command line, absolute: FOLDER, then OTHER_FOLDER
 // when given. A bench's own options go to option(args, i), which takes what it
 // knows (moving i past its value) and returns false otherwise. No answer for an
@@ -67,6 +77,11 @@ std::optional<QStringList> monthFolders(const QStringList& args, const BenchOpti
 // what the two folders are.
 void printUsage(QTextStream& out, const QString& program, const QString& options = {},
                 const QStringList& otherForms = {});
+
+// The folders of a bench that takes no options of its own: one or two, or
+// nothing once the usage is printed.
+std::optional<QStringList> foldersOrUsage(const QStringList& args, QTextStream& out,
+                                          const QString& program);
 
 // Two months' figures, one line each: the first month's, the second's, and
 // second / first, then a note such as each month's reference.

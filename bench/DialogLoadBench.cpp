@@ -60,10 +60,7 @@ QString ms(double seconds) {
 constexpr int LoadRuns = 3;
 
 // A month and the windows it is loaded through.
-struct Month {
-    QString folder;
-    QStringList names;
-    double bytes = 0;
+struct Month : bench::MonthFiles {
     LoadedEvents loaded;
     std::unique_ptr<TMainForm> main;
     // After main: the dialog, a child of main, must go first.
@@ -87,10 +84,8 @@ struct DialogFigures {
 
 std::unique_ptr<Month> openMonth(const QString& folder) {
     auto month = std::make_unique<Month>();
-    month->folder = folder;
-    month->names = bench::eventLogFiles(folder);
-    month->bytes = double(bench::totalBytes(folder, month->names));
-    bench::timeCommand("cat" + bench::shellFileArguments(folder, month->names) + " > /dev/null");
+    static_cast<bench::MonthFiles&>(*month) = bench::monthFiles(folder);
+    bench::timeCommand("cat" + month->fileArgs + " > /dev/null");
     return month;
 }
 
@@ -227,11 +222,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
-    if (!folders || folders->isEmpty()) {
-        bench::printUsage(out, "tallyglass-bench-dialog");
+    const std::optional<QStringList> folders =
+        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench-dialog");
+    if (!folders)
         return 2;
-    }
     std::vector<std::unique_ptr<Month>> months;
     for (const QString& folder : *folders)
         months.push_back(openMonth(folder));

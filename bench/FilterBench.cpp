@@ -38,11 +38,7 @@ struct Case {
 };
 
 // A month loaded into a table of its own, with the cases set for its days.
-struct Month {
-    QString folder;
-    QStringList names;
-    double bytes = 0;
-    QString fileArgs;
+struct Month : bench::MonthFiles {
     LoadedEvents loaded;
     HeadlessView view;
     EventTable table{view};
@@ -67,10 +63,7 @@ struct FilterFigures {
 
 std::unique_ptr<Month> loadMonth(const QString& folder, const QString& include) {
     auto month = std::make_unique<Month>();
-    month->folder = folder;
-    month->names = bench::eventLogFiles(folder);
-    month->bytes = double(bench::totalBytes(folder, month->names));
-    month->fileArgs = bench::shellFileArguments(folder, month->names);
+    static_cast<bench::MonthFiles&>(*month) = bench::monthFiles(folder);
     bench::loadFiles(folder, month->names, month->loaded);
     month->table.HandOver(month->loaded.LoadedLines);
     month->lines = month->table.EventLines.count();

@@ -73,11 +73,7 @@ const Case Cases[] = {{"no row holds it", "no such event"},
                       {"a common text", "reconnected"}};
 
 // A month loaded into a window of its own.
-struct Month {
-    QString folder;
-    QStringList names;
-    double bytes = 0;
-    QString fileArgs;
+struct Month : bench::MonthFiles {
     LoadedEvents loaded;
     std::unique_ptr<TMainForm> form;
     int lines = 0;
@@ -107,10 +103,7 @@ struct FindFigures {
 
 std::unique_ptr<Month> loadMonth(const QString& folder, FindFigures& figures) {
     auto month = std::make_unique<Month>();
-    month->folder = folder;
-    month->names = bench::eventLogFiles(folder);
-    month->bytes = double(bench::totalBytes(folder, month->names));
-    month->fileArgs = bench::shellFileArguments(folder, month->names);
+    static_cast<bench::MonthFiles&>(*month) = bench::monthFiles(folder);
     bench::loadFiles(folder, month->names, month->loaded);
     month->form = std::make_unique<TMainForm>(month->loaded);
     TMainForm& form = *month->form;
@@ -227,11 +220,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
-    if (!folders || folders->isEmpty()) {
-        bench::printUsage(out, "tallyglass-bench-find");
+    const std::optional<QStringList> folders =
+        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench-find");
+    if (!folders)
         return 2;
-    }
     std::vector<std::unique_ptr<Month>> months;
     std::vector<FindFigures> figures(folders->size());
     for (qsizetype m = 0; m < folders->size(); ++m) {

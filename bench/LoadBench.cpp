@@ -22,10 +22,7 @@ struct LoadRun {
     double total() const { return load + handOver + showAll; }
 };
 
-struct LoadFigures {
-    QString folder;
-    QStringList names;
-    double bytes = 0;
+struct LoadFigures : bench::MonthFiles {
     QString wcLines;
     double wc = 0;
     QList<LoadRun> runs;
@@ -37,14 +34,11 @@ struct LoadFigures {
 
 LoadFigures prepare(const QString& folder) {
     LoadFigures month;
-    month.folder = folder;
-    month.names = bench::eventLogFiles(folder);
-    month.bytes = double(bench::totalBytes(folder, month.names));
-    const QString fileArgs = bench::shellFileArguments(folder, month.names);
+    static_cast<bench::MonthFiles&>(month) = bench::monthFiles(folder);
     // Warm the page cache so both sides read from memory.
-    bench::timeCommand("cat" + fileArgs + " > /dev/null");
+    bench::timeCommand("cat" + month.fileArgs + " > /dev/null");
     QString wcOutput;
-    month.wc = bench::timeCommand("wc -l" + fileArgs + " | tail -n 1", &wcOutput);
+    month.wc = bench::timeCommand("wc -l" + month.fileArgs + " | tail -n 1", &wcOutput);
     month.wcLines = wcOutput.section(' ', 0, 0, QString::SectionSkipEmpty);
     return month;
 }
@@ -138,11 +132,10 @@ void printMonths(QTextStream& out, const LoadFigures& a, const LoadFigures& b) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
-    if (!folders || folders->isEmpty()) {
-        bench::printUsage(out, QStringLiteral("tallyglass-bench"));
+    const std::optional<QStringList> folders =
+        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench");
+    if (!folders)
         return 2;
-    }
     QList<LoadFigures> months;
     for (const QString& folder : *folders)
         months << prepare(folder);

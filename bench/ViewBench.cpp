@@ -233,11 +233,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const std::optional<QStringList> folders = bench::monthFolders(app.arguments().mid(1));
-    if (!folders || folders->isEmpty()) {
-        bench::printUsage(out, "tallyglass-bench-view");
+    const std::optional<QStringList> folders =
+        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench-view");
+    if (!folders)
         return 2;
-    }
     // Each month alone: the first's window and lines are gone before the
     // second loads, and the peak is the second's own.
     QList<ViewFigures> months;
