@@ -129,14 +129,20 @@ void measureOnce(Month& month, FindFigures& best) {
         CaseFigures& c = best.cases[i];
         c.grep = std::min(c.grep, grepCount(Cases[i].text, month.fileArgs, &c.grepCount));
         const RowFind find(table.EventLines, table.rows(), {Cases[i].text, false});
-        std::optional<FindHit> hit;
-        // From the last row: the find passes every row before it answers.
-        c.next = std::min(
-            c.next, bench::secondsOf([&] { hit = find.next(month.lines - 1, false, Running); }));
-        c.found = hit && hit->row >= 0;
-        std::optional<int> count;
-        c.counting = std::min(c.counting, bench::secondsOf([&] { count = find.count(Running); }));
-        c.count = count.value_or(-1);
+        // Twice: while grep ran, the work's threads slept, and the first
+        // pass after that pays for waking them.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::optional<FindHit> hit;
+            // From the last row: the find passes every row before it answers.
+            c.next = std::min(c.next, bench::secondsOf([&] {
+                                  hit = find.next(month.lines - 1, false, Running);
+                              }));
+            c.found = hit && hit->row >= 0;
+            std::optional<int> count;
+            c.counting =
+                std::min(c.counting, bench::secondsOf([&] { count = find.count(Running); }));
+            c.count = count.value_or(-1);
+        }
     }
 
     best.allRows =
