@@ -111,6 +111,12 @@ std::optional<QStringList> foldersOrUsage(const QStringList& args, QTextStream& 
         printUsage(out, program);
         return std::nullopt;
     }
+    for (const QString& folder : *folders) {
+        if (eventLogFiles(folder).isEmpty()) {
+            out << "no EventLog*.txt files in " << folder << "\n";
+            return std::nullopt;
+        }
+    }
     return folders;
 }
 

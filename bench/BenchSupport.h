@@ -78,8 +78,8 @@ std::optional<QStringList> monthFolders(const QStringList& args, const BenchOpti
 void printUsage(QTextStream& out, const QString& program, const QString& options = {},
                 const QStringList& otherForms = {});
 
-// The folders of a bench that takes no options of its own: one or two, or
-// nothing once the usage is printed.
+// The folders of a bench that takes no options of its own: one or two, each
+// holding event logs, or nothing once the usage or the empty folder is told.
 std::optional<QStringList> foldersOrUsage(const QStringList& args, QTextStream& out,
                                           const QString& program);
 

@@ -5,6 +5,7 @@
 // each has a window and dialog of its own, the two take turns in every run, and
 // each figure of the second is printed beside the first's.
 #include "bench/BenchSupport.h"
+#include "bench/WindowBench.h"
 #include "events/EventExport.h"
 #include "ui/FileSelect.h"
 #include "ui/Main.h"
@@ -215,19 +216,9 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const DialogF
     side.milliseconds("rebuild + first paint", fa.rebuild, fb.rebuild, 1);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    const std::optional<QStringList> folders =
-        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench-dialog");
-    if (!folders)
-        return 2;
+int measureMonths(QTextStream& out, const QStringList& folders) {
     std::vector<std::unique_ptr<Month>> months;
-    for (const QString& folder : *folders)
+    for (const QString& folder : folders)
         months.push_back(openMonth(folder));
     std::vector<DialogFigures> figures(months.size());
 
@@ -264,4 +255,10 @@ int main(int argc, char** argv) {
     else
         printMonths(out, *months[0], *months[1], figures[0], figures[1]);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWindowBench(argc, argv, "tallyglass-bench-dialog", measureMonths);
 }

@@ -6,6 +6,7 @@
 // second month, the two take turns in every run and each figure of the second
 // is printed beside the first's.
 #include "bench/BenchSupport.h"
+#include "bench/WindowBench.h"
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
 #include "events/TimeBuckets.h"
@@ -219,26 +220,11 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const FindFig
     side.milliseconds("    rebuild and paint of the rows", fa.day.rows, fb.day.rows, 1);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    const std::optional<QStringList> folders =
-        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench-find");
-    if (!folders)
-        return 2;
+int measureMonths(QTextStream& out, const QStringList& folders) {
     std::vector<std::unique_ptr<Month>> months;
-    std::vector<FindFigures> figures(folders->size());
-    for (qsizetype m = 0; m < folders->size(); ++m) {
-        if (bench::eventLogFiles(folders->at(m)).isEmpty()) {
-            out << "no EventLog*.txt files in " << folders->at(m) << "\n";
-            return 1;
-        }
-        months.push_back(loadMonth(folders->at(m), figures[std::size_t(m)]));
-    }
+    std::vector<FindFigures> figures(folders.size());
+    for (qsizetype m = 0; m < folders.size(); ++m)
+        months.push_back(loadMonth(folders.at(m), figures[std::size_t(m)]));
 
     // The reference reads the same files from the page cache.
     for (const auto& month : months)
@@ -252,4 +238,10 @@ int main(int argc, char** argv) {
     else
         printMonths(out, *months[0], *months[1], figures[0], figures[1]);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWindowBench(argc, argv, "tallyglass-bench-find", measureMonths);
 }

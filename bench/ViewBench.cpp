@@ -6,6 +6,7 @@
 // Given a second month, it measures that one after the first, alone, and
 // prints each figure of the second beside the first's.
 #include "bench/BenchSupport.h"
+#include "bench/WindowBench.h"
 #include "ui/Main.h"
 
 #include <QAbstractTableModel>
@@ -226,21 +227,11 @@ void printMonths(QTextStream& out, const ViewFigures& a, const ViewFigures& b) {
     side.milliseconds("jump to the last row", a.referenceLast, b.referenceLast, 2);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    const std::optional<QStringList> folders =
-        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench-view");
-    if (!folders)
-        return 2;
+int measureMonths(QTextStream& out, const QStringList& folders) {
     // Each month alone: the first's window and lines are gone before the
     // second loads, and the peak is the second's own.
     QList<ViewFigures> months;
-    for (const QString& folder : *folders) {
+    for (const QString& folder : folders) {
         if (!months.isEmpty())
             bench::resetPeakRss();
         months << measureMonth(folder);
@@ -250,4 +241,10 @@ int main(int argc, char** argv) {
     else
         printMonths(out, months[0], months[1]);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWindowBench(argc, argv, "tallyglass-bench-view", measureMonths);
 }
