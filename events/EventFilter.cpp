@@ -1,5 +1,6 @@
 #include "events/EventFilter.h"
 
+#include "events/BitSpread.h"
 #include "events/EventLine.h"
 #include "events/TextOperations.h"
 #include "events/TextScan.h"
@@ -388,6 +389,10 @@ template <class Code> struct Query {
     }
 };
 
+std::size_t wordsFor(int lines) {
+    return (std::size_t(lines) + 63) / 64;
+}
+
 struct Task {
     const TextChunk* chunk;
     int first; // line of the chunk
@@ -404,28 +409,57 @@ public:
     // starts, so that tasks only read.
     FastFilter(const LineList& lines, const FilterSettings& settings) {
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->width() == TextChunk::Width::Utf16) {
-                if (!wide_)
-                    wide_.emplace(settings, WideCode{});
-            } else if (!findBytes(s.chunk->byteTable())) {
+            if (s.chunk->holds(TextChunk::Width::Utf16) && !wide_)
+                wide_.emplace(settings, WideCode{});
+            if (s.chunk->holds(TextChunk::Width::Bytes) && !findBytes(s.chunk->byteTable()))
                 bytes_.emplace_back(settings, ByteCode{s.chunk->byteTable()});
-            }
         }
     }
 
     qsizetype run(const Task& t, std::uint64_t* kept) const {
-        const std::uint32_t* offsets = t.chunk->offsets().data();
-        return t.chunk->allText().visit([&](auto text) {
-            using Char = typename decltype(text)::value_type;
-            if constexpr (sizeof(Char) == 1)
-                return findBytes(t.chunk->byteTable())
-                    ->run(text.data(), offsets, t.first, t.last, kept);
-            else
-                return wide_->run(text.data(), offsets, t.first, t.last, kept);
+        const TextChunk& chunk = *t.chunk;
+        if (!chunk.widths().isMixed())
+            return runStore(chunk, chunk.soleWidth(), t.first, t.last, kept);
+        // Each store marks its own lines, scanned as one text; the marks then
+        // go where their lines stand in the chunk.
+        qsizetype others = 0;
+        std::vector<std::uint64_t> marks[2];
+        chunk.forEachStore(t.first, t.last, [&](TextChunk::Width w, int from, int to) {
+            std::vector<std::uint64_t>& m = marks[int(w)];
+            m.assign(wordsFor(to - from), 0);
+            others += runStore(chunk, w, from, to, m.data());
         });
+        std::size_t next[2] = {0, 0}; // the first mark of each store not yet laid
+        for (int i = t.first; i < t.last; i += 64) {
+            const int n = std::min(64, t.last - i);
+            const std::uint64_t wide = chunk.widths().wideBits(i, n);
+            const std::uint64_t narrow =
+                ~wide & (n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1);
+            const int wideCount = std::popcount(wide);
+            const std::uint64_t narrowMarks =
+                bitspread::bitsAt(marks[0].data(), next[0], n - wideCount);
+            const std::uint64_t wideMarks = bitspread::bitsAt(marks[1].data(), next[1], wideCount);
+            next[0] += std::size_t(n - wideCount);
+            next[1] += std::size_t(wideCount);
+            kept[std::size_t(i - t.first) / 64] =
+                bitspread::spreadOver(narrowMarks, narrow) | bitspread::spreadOver(wideMarks, wide);
+        }
+        return others;
     }
 
 private:
+    qsizetype runStore(const TextChunk& chunk, TextChunk::Width w, int first, int last,
+                       std::uint64_t* kept) const {
+        const std::uint32_t* offsets = chunk.offsets(w);
+        return chunk.allText(w).visit([&](auto text) {
+            using Char = typename decltype(text)::value_type;
+            if constexpr (sizeof(Char) == 1)
+                return findBytes(chunk.byteTable())->run(text.data(), offsets, first, last, kept);
+            else
+                return wide_->run(text.data(), offsets, first, last, kept);
+        });
+    }
+
     const Query<ByteCode>* findBytes(const ByteTable* table) const {
         for (const auto& q : bytes_)
             if (q.code.table == table)
@@ -436,10 +470,6 @@ private:
     std::vector<Query<ByteCode>> bytes_;
     std::optional<Query<WideCode>> wide_;
 };
-
-std::size_t wordsFor(int lines) {
-    return (std::size_t(lines) + 63) / 64;
-}
 
 } // namespace
 

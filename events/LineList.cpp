@@ -25,8 +25,8 @@ void LineList::clear() {
 }
 
 void LineList::hold(const std::shared_ptr<const TextChunk>& chunk) {
-    // Lines come in runs from the one or two chunks of a day, so looking at
-    // the latest two keeps the list short without a search.
+    // Lines come in runs, most often a whole chunk or the rest of the last
+    // one, so looking at the latest two keeps the list short without a search.
     const std::size_t n = chunks_.size();
     if ((n >= 1 && chunks_[n - 1] == chunk) || (n >= 2 && chunks_[n - 2] == chunk))
         return;
@@ -98,8 +98,8 @@ void LineList::append(const LineList& other, int first, int n) {
     // Copies: other may be this list.
     const std::vector<Segment> source(segmentAt(first), segmentAt(end - 1) + 1);
     const std::vector<std::shared_ptr<const TextChunk>> owners = other.chunks_;
-    // Runs alternate between few chunks, so the owner found last is most
-    // often the one sought.
+    // Runs come a chunk at a time, so the owner found last is most often the
+    // one sought.
     std::size_t found = 0;
     const auto ownerOf = [&](const TextChunk* chunk) -> const std::shared_ptr<const TextChunk>& {
         if (owners[found].get() != chunk)

@@ -14,9 +14,9 @@ class LineList {
 public:
     // A run of consecutive lines of one chunk, and the index in this list of
     // the first of them.
-    // The list holds the chunk; a segment only points at it, so that a list of
-    // many short runs (a day whose lines alternate between 8 and 16 bits)
-    // copies without touching reference counts.
+    // A file's lines are one run. The list holds the chunk; a segment only
+    // points at it, so that a list joined from many pieces copies without
+    // touching reference counts.
     struct Segment {
         const TextChunk* chunk = nullptr;
         int firstLine = 0; // in the chunk

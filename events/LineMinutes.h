@@ -7,9 +7,10 @@
 #include <limits>
 #include <vector>
 
-// The minute of every line of a chunk, kept as runs of consecutive lines
-// that share one. It is built as the lines are cut, while each line is still
-// in the cache, so that counting rows by time never reads the text again.
+// The minute of every line of a chunk, in the chunk's order whatever store
+// holds each line, kept as runs of consecutive lines that share one. It is
+// built as the lines are cut, while each line is still in the cache, so that
+// counting rows by time never reads the text again.
 class LineMinutes {
 public:
     // The minute of lines without a valid Time.
@@ -30,7 +31,8 @@ public:
         if (size >= std::size_t(TimeLength)) {
             // The lines of one minute share their first sixteen units, so most
             // lines need only their seconds read.
-            const auto* previous = static_cast<const Char*>(lastTimed_);
+            const auto* previous =
+                lastTimedUnit_ == sizeof(Char) ? static_cast<const Char*>(lastTimed_) : nullptr;
             if (previous && std::memcmp(line, previous, 16 * sizeof(Char)) == 0 &&
                 eventtime::validSeconds(line)) {
                 minute = lastMinute_;
@@ -38,6 +40,7 @@ public:
                 minute = *parsed;
                 lastMinute_ = minute;
                 lastTimed_ = line;
+                lastTimedUnit_ = sizeof(Char);
             }
         }
         if (!runs_.empty() && runs_.back().minute == minute)
@@ -61,5 +64,6 @@ private:
     int lines_ = 0;
     bool dropped_ = false;
     const void* lastTimed_ = nullptr;
+    std::size_t lastTimedUnit_ = 0; // the width of lastTimed_'s code units
     std::int64_t lastMinute_ = 0;
 };

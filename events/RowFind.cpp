@@ -15,14 +15,12 @@ struct RowFind::Needles {
 
     Needles(const LineList& lines, const FindText& what) {
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->width() == TextChunk::Width::Utf16) {
-                if (!wide)
-                    wide.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
-            } else if (!find(s.chunk->byteTable())) {
+            if (s.chunk->holds(TextChunk::Width::Utf16) && !wide)
+                wide.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
+            if (s.chunk->holds(TextChunk::Width::Bytes) && !find(s.chunk->byteTable()))
                 bytes.emplace_back(
                     s.chunk->byteTable(),
                     makeNeedle(what.text, ByteCode{s.chunk->byteTable()}, !what.matchCase));
-            }
         }
     }
 
@@ -36,37 +34,54 @@ struct RowFind::Needles {
 
 namespace {
 
-// Calls found(row) for each row of run whose line holds the needle, in
-// order, until it returns false. The chunk's text is scanned as one; a hit
-// counts when it lies in a line shown and ends in that line.
-template <class Char, class F>
+// Where the lines of one store of a chunk stand among the chunk's lines.
+struct StoreLines {
+    const TextChunk* chunk;
+    TextChunk::Width width;
+    // The store's first line at or after line of the chunk.
+    int toStore(int line) const { return chunk->storeIndex(width, line); }
+    int toChunk(int index) const { return chunk->lineOf(width, index); }
+};
+
+// A store that holds every line of its chunk.
+struct AllLines {
+    int toStore(int line) const { return line; }
+    int toChunk(int index) const { return index; }
+};
+
+// Calls found(row) for each row of run whose line lies in the store and
+// holds the needle, in order, until it returns false. The store's text is
+// scanned as one; a hit counts when it lies in a line shown and ends in that
+// line.
+template <class Char, class Lines, class F>
 void forEachRowWith(const Needle<Char>& needle, const Char* text, const std::uint32_t* offsets,
-                    const RowMap& rows, const RowRun& run, F found) {
+                    const Lines& lines, const RowMap& rows, const RowRun& run, F found) {
     const auto lineOf = [&](int row) { return rows.line(row).value - run.lineBase; };
-    const int endLine = lineOf(run.endRow - 1) + 1;
-    const std::size_t end = offsets[endLine];
+    const int endIndex = lines.toStore(lineOf(run.endRow - 1) + 1);
+    const std::size_t end = offsets[endIndex];
     int row = run.firstRow;
-    int line = lineOf(row);
-    while (row < run.endRow) {
-        const std::size_t p = findNeedle(text, offsets[line], end, needle);
+    int index = lines.toStore(lineOf(row));
+    while (row < run.endRow && index < endIndex) {
+        const std::size_t p = findNeedle(text, offsets[index], end, needle);
         if (p == NotFound)
             return;
-        const int hitLine =
-            int(std::upper_bound(offsets + line + 1, offsets + endLine + 1, std::uint32_t(p)) -
+        const int hitIndex =
+            int(std::upper_bound(offsets + index + 1, offsets + endIndex + 1, std::uint32_t(p)) -
                 offsets) -
             1;
+        const int hitLine = lines.toChunk(hitIndex);
         row = firstRowFrom(rows, hitLine + run.lineBase, row, run.endRow);
         if (row == run.endRow)
             return;
         if (lineOf(row) == hitLine) {
             // A hit that runs on into the next line is no hit, nor is any
             // later one starting in this line.
-            if (p + needle.text.size() <= offsets[hitLine + 1] && !found(row))
+            if (p + needle.text.size() <= offsets[hitIndex + 1] && !found(row))
                 return;
             if (++row == run.endRow)
                 return;
         }
-        line = lineOf(row);
+        index = lines.toStore(lineOf(row));
     }
 }
 
@@ -79,16 +94,28 @@ RowFind::RowFind(LineList lines, RowMap rows, FindText what, WorkSplit split)
     , needles_(std::make_shared<const Needles>(lines_, what)) {}
 
 template <class F> void RowFind::scan(const RowRun& run, F found) const {
-    run.chunk->allText().visit([&](auto text) {
-        using Char = typename decltype(text)::value_type;
-        const std::uint32_t* offsets = run.chunk->offsets().data();
-        if constexpr (sizeof(Char) == 1) {
-            if (const auto& needle = *needles_->find(run.chunk->byteTable()))
-                forEachRowWith(*needle, text.data(), offsets, rows_, run, found);
-        } else if (const auto& needle = *needles_->wide) {
-            forEachRowWith(*needle, text.data(), offsets, rows_, run, found);
-        }
-    });
+    const TextChunk& chunk = *run.chunk;
+    for (const TextChunk::Width w : {TextChunk::Width::Bytes, TextChunk::Width::Utf16}) {
+        if (!chunk.holds(w))
+            continue;
+        const std::uint32_t* offsets = chunk.offsets(w);
+        chunk.allText(w).visit([&](auto text) {
+            using Char = typename decltype(text)::value_type;
+            const auto scanStore = [&](const Needle<Char>& needle) {
+                if (chunk.widths().isMixed())
+                    forEachRowWith(needle, text.data(), offsets, StoreLines{&chunk, w}, rows_, run,
+                                   found);
+                else
+                    forEachRowWith(needle, text.data(), offsets, AllLines{}, rows_, run, found);
+            };
+            if constexpr (sizeof(Char) == 1) {
+                if (const auto& needle = *needles_->find(chunk.byteTable()))
+                    scanStore(*needle);
+            } else if (const auto& needle = *needles_->wide) {
+                scanStore(*needle);
+            }
+        });
+    }
 }
 
 std::optional<int> RowFind::firstIn(int from, int to, bool last,
@@ -103,9 +130,12 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
         if (progress.cancelled() || i > best)
             return;
         const RowRun& run = runs[last ? n - 1 - i : i];
+        // Each store of the run answers on its own: the earliest (latest)
+        // of their hits is the run's.
         scan(run, [&](int row) {
-            hits[i] = row;
-            return last; // the last hit of the run is wanted
+            if (hits[i] < 0 || (last ? row > hits[i] : row < hits[i]))
+                hits[i] = row;
+            return last;
         });
         if (hits[i] >= 0)
             for (std::size_t b = best; i < b && !best.compare_exchange_weak(b, i);)

@@ -47,8 +47,9 @@ public:
 
 private:
     struct Needles;
-    // Calls found(row) for each row of run that holds the text, in order,
-    // until it returns false.
+    // Calls found(row) for each row of run that holds the text, store by
+    // store of the run's chunk and in order within each, until it returns
+    // false for that store.
     template <class F> void scan(const RowRun& run, F found) const;
     // The first (or last) row of [from, to) that holds the text, or -1.
     std::optional<int> firstIn(int from, int to, bool last, const WorkProgress& progress) const;

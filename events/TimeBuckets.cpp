@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 using namespace eventtime;
 
@@ -42,14 +43,15 @@ struct RunCount {
     int untimed = 0;
 };
 
-template <class Char>
-void countRun(const Char* text, const std::uint32_t* offsets, const RowMap& rows, const RowRun& run,
-              RunCount& out) {
+// Counts the rows of run from their text; lineAt(line) gives a line of the
+// chunk as a span of one width.
+template <class Char, class LineAt>
+void countRun(LineAt lineAt, const RowMap& rows, const RowRun& run, RunCount& out) {
     const Char* previous = nullptr; // the last line with a valid time
     for (int row = run.firstRow; row < run.endRow; ++row) {
-        const int line = rows.line(row).value - run.lineBase;
-        const Char* t = text + offsets[line];
-        if (offsets[line + 1] - offsets[line] < std::uint32_t(TimeLength)) {
+        const std::span<const Char> line = lineAt(rows.line(row).value - run.lineBase);
+        const Char* t = line.data();
+        if (line.size() < std::size_t(TimeLength)) {
             ++out.untimed;
             continue;
         }
@@ -66,6 +68,23 @@ void countRun(const Char* text, const std::uint32_t* offsets, const RowMap& rows
         }
         out.minutes.push_back({*minute, 1, row});
         previous = t;
+    }
+}
+
+// The same for a chunk of both widths, a line at a time.
+void countMixedRun(const TextChunk& chunk, const RowMap& rows, const RowRun& run, RunCount& out) {
+    for (int row = run.firstRow; row < run.endRow; ++row) {
+        const std::optional<std::int64_t> minute =
+            chunk.line(rows.line(row).value - run.lineBase).visit([](auto line) {
+                return line.size() < std::size_t(TimeLength) ? std::nullopt
+                                                             : parseMinute(line.data());
+            });
+        if (!minute)
+            ++out.untimed;
+        else if (!out.minutes.empty() && out.minutes.back().minute == *minute)
+            ++out.minutes.back().count;
+        else
+            out.minutes.push_back({*minute, 1, row});
     }
 }
 
@@ -166,8 +185,21 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
             countRun(*minutes, rows, run, counted[i]);
             return;
         }
-        run.chunk->allText().visit([&](auto text) {
-            countRun(text.data(), run.chunk->offsets().data(), rows, run, counted[i]);
+        const TextChunk& chunk = *run.chunk;
+        if (chunk.widths().isMixed()) {
+            countMixedRun(chunk, rows, run, counted[i]);
+            return;
+        }
+        const TextChunk::Width w = chunk.soleWidth();
+        const std::uint32_t* offsets = chunk.offsets(w);
+        chunk.allText(w).visit([&](auto text) {
+            using Char = typename decltype(text)::value_type;
+            countRun<Char>(
+                [&](int line) {
+                    return std::span<const Char>(text.data() + offsets[line],
+                                                 offsets[line + 1] - offsets[line]);
+                },
+                rows, run, counted[i]);
         });
     });
     if (progress.cancelled())

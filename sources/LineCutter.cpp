@@ -18,8 +18,10 @@ void checkSize(std::size_t units) {
         throw PlatformError(QStringLiteral("Text too large: a file holds at most 2 GiB"));
 }
 
-// Wide lines go into blocks of this many code units, or one line's worth.
-constexpr std::size_t WideBlockUnits = std::size_t(8) << 20;
+// Wide lines go into one block sized for the rest of the input, whose
+// untouched pages cost nothing; where address space is scarce, into blocks of
+// this many code units (or one line's worth), joined at the end.
+constexpr std::size_t WideBlockUnits = sizeof(void*) >= 8 ? MaxCodeUnits : std::size_t(8) << 20;
 // Units stored the other way round are turned this many at a time.
 constexpr std::size_t TurnBlockUnits = std::size_t(32) << 10;
 
@@ -158,6 +160,25 @@ inline void copyPlain(std::uint8_t* out, const char16_t* in, std::size_t n) {
         out[i] = std::uint8_t(in[i]);
 }
 
+// The n bytes at in as code units of table (Latin-1 when null); ASCII, which
+// every table keeps as it is, sixteen bytes at a time.
+inline void widenBytes(char16_t* out, const std::uint8_t* in, std::size_t n,
+                       const ByteTable* table) {
+    std::size_t i = 0;
+#ifdef TALLYGLASS_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = table ? (*table)[in[i]] : char16_t(in[i]);
+}
+
 bool readsAsLatin1(const std::uint8_t* p, std::size_t n, const ByteTable& table) {
     for (std::size_t i = 0; i < n; ++i)
         if (table[p[i]] != char16_t(p[i]))
@@ -251,16 +272,8 @@ private:
     struct WideBlock {
         BigBuffer text;
         std::vector<std::uint32_t> offsets{0};
-        LineMinutes minutes;
         std::size_t used = 0; // code units
         char16_t* data() { return reinterpret_cast<char16_t*>(text.data()); }
-    };
-
-    // A run of consecutive lines in one store: -1 the narrow one, else a block.
-    struct Run {
-        int store;
-        int first;
-        int count;
     };
 
     // Turns the units after ready_ into the machine's order, a block at a
@@ -286,6 +299,14 @@ private:
     void decodeLine(std::size_t r, std::size_t i, std::size_t j, bool last) {
         const std::size_t lineStart = written_;
         written_ += i - r;
+        if constexpr (In == Input::CodePage) {
+            // Only NULs end a plain run of code page bytes. Text that holds many
+            // (UTF-16 sent as single bytes) drops them without a branch.
+            if (j - i > 64) {
+                written_ = dropNuls(i, j);
+                i = j;
+            }
+        }
         while (i < j) {
             const std::size_t n = plainRun<In>(in_ + i, j - i);
             copyPlain(narrow_ + written_, in_ + i, n);
@@ -314,22 +335,65 @@ private:
             endNarrowLine();
     }
 
+    // Copies the code page bytes in[i, j) but their NULs to the 8-bit store;
+    // returns where the store's text then ends.
+    std::size_t dropNuls(std::size_t i, std::size_t j) {
+        std::uint8_t* out = narrow_ + written_;
+        const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(in_);
+#ifdef TALLYGLASS_SSE2
+        // Blocks without a NUL, and blocks of ASCII in UTF-16 order (a NUL
+        // after every byte), go whole; a block read is written only after.
+        while (i + 16 <= j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const unsigned nuls =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+            if (nuls == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                out += 16;
+            } else if (nuls == 0xAAAA) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+                out += 8;
+            } else {
+                // NULs elsewhere: byte by byte, one byte only where that puts
+                // them back on odd bytes.
+                const std::size_t n = nuls == 0x5555 ? 1 : 16;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::uint8_t c = in[i + k];
+                    *out = c;
+                    out += c != 0;
+                }
+                i += n;
+                continue;
+            }
+            i += 16;
+        }
+#endif
+        for (; i < j; ++i) {
+            const std::uint8_t c = in[i]; // read before the write, which may land on it
+            *out = c;
+            out += c != 0;
+        }
+        return std::size_t(out - narrow_);
+    }
+
     // The line whose narrow part so far is narrow_[lineStart, written_), and
     // whose rest is in[i, j), moves to UTF-16. It takes at most one code unit
     // per unit of input in[r, j).
     void writeWide(std::size_t lineStart, std::size_t i, std::size_t r, std::size_t j) {
         WideBlock& block = blockFor(j - r, r);
         char16_t* out = block.data() + block.used;
-        std::size_t n = 0;
-        for (std::size_t k = lineStart; k < written_; ++k)
-            out[n++] = table_ ? (*table_)[narrow_[k]] : char16_t(narrow_[k]);
+        std::size_t n = written_ - lineStart;
+        widenBytes(out, narrow_ + lineStart, n, table_);
         written_ = lineStart;
-        const std::size_t decoded = decodeWide(in_ + i, j - i, out + n);
-        n = std::size_t(std::remove(out + n, out + n + decoded, char16_t(0)) - out);
-        block.minutes.add(out, n);
+        char16_t* decoded = out + n;
+        char16_t* end = decoded + decodeWide(in_ + i, j - i, decoded);
+        // Most lines hold no NUL: the search alone is cheaper than a removal.
+        char16_t* nul = std::find(decoded, end, char16_t(0));
+        n = std::size_t((nul == end ? end : std::remove(nul, end, char16_t(0))) - out);
+        minutes_.add(out, n);
         block.used += n;
         block.offsets.push_back(std::uint32_t(block.used));
-        endLine(int(wide_.size()) - 1, int(block.offsets.size()) - 2);
+        widths_.add(true);
     }
 
     WideBlock& blockFor(std::size_t units, std::size_t r) {
@@ -343,36 +407,46 @@ private:
     }
 
     void endNarrowLine() {
-        narrowMinutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
+        minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
-        endLine(-1, int(narrowOffsets_.size()) - 2);
+        widths_.add(false);
     }
 
-    void endLine(int store, int index) {
-        if (!runs_.empty() && runs_.back().store == store)
-            ++runs_.back().count;
-        else
-            runs_.push_back({store, index, 1});
+    // The wide lines as one store.
+    TextChunk::Store joinWide() {
+        if (wide_.empty())
+            return {};
+        if (wide_.size() == 1) {
+            WideBlock& block = wide_.front();
+            block.text.shrink(block.used * sizeof(char16_t));
+            return {std::move(block.text), std::move(block.offsets)};
+        }
+        std::size_t units = 0;
+        for (const WideBlock& block : wide_)
+            units += block.used;
+        TextChunk::Store store{BigBuffer(units * sizeof(char16_t)), {0}};
+        store.offsets.reserve(std::size_t(widths_.wideCount()) + 1);
+        auto* out = reinterpret_cast<char16_t*>(store.text.data());
+        for (WideBlock& block : wide_) {
+            const std::uint32_t base = store.offsets.back();
+            std::memcpy(out + base, block.data(), block.used * sizeof(char16_t));
+            for (std::size_t k = 1; k < block.offsets.size(); ++k)
+                store.offsets.push_back(base + block.offsets[k]);
+            block = {};
+        }
+        return store;
     }
 
     LineList finish() {
         buffer_.shrink(written_);
         if constexpr (In == Input::CodePage)
             tableNeeded_ = table_ && (high_ & 0x80) && !readsAsLatin1(narrow_, written_, *table_);
-        std::vector<std::shared_ptr<const TextChunk>> wide;
-        for (WideBlock& block : wide_) {
-            block.text.shrink(block.used * sizeof(char16_t));
-            wide.push_back(TextChunk::fromParts(std::move(block.text), std::move(block.offsets),
-                                                std::move(block.minutes), TextChunk::Width::Utf16,
-                                                nullptr));
-        }
-        const std::shared_ptr<const TextChunk> narrow = TextChunk::fromParts(
-            std::move(buffer_), std::move(narrowOffsets_), std::move(narrowMinutes_),
-            TextChunk::Width::Bytes, tableNeeded_ ? table_ : nullptr);
+        TextChunk::Store wide = joinWide();
+        widths_.finish();
         LineList lines;
-        for (const Run& run : runs_)
-            lines.appendLines(run.store < 0 ? narrow : wide[std::size_t(run.store)], run.first,
-                              run.count);
+        lines.appendChunk(TextChunk::fromParts(
+            {std::move(buffer_), std::move(narrowOffsets_)}, std::move(wide), std::move(widths_),
+            std::move(minutes_), tableNeeded_ ? table_ : nullptr));
         return lines;
     }
 
@@ -384,13 +458,13 @@ private:
     std::uint8_t* narrow_;
     std::size_t written_ = 0;
     std::vector<std::uint32_t> narrowOffsets_;
-    LineMinutes narrowMinutes_;
+    LineMinutes minutes_; // of every line, in order
+    LineWidths widths_;
     const ByteTable* table_;
     const ByteTableInverse* inverse_; // null for a code page
     bool tableNeeded_ = false;
     unsigned high_ = 0; // bit 7 set once a code page byte had it
     std::vector<WideBlock> wide_;
-    std::vector<Run> runs_;
 };
 
 } // namespace

@@ -210,6 +210,17 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit_data() {
     QTest::newRow("UTF-16 BE, lines longer than a block")
         << utf16Bytes(QChar(0xFEFF) + longLines, true) << QString(longLines).replace("\r\n", "\n")
         << "LLW";
+    // Past a word of the chunk's width bits, widths in no regular pattern.
+    QString manyLines;
+    QString manyForms;
+    for (int i = 0; i < 300; ++i) {
+        const bool wide = (i * 7919) % 5 < 2;
+        manyLines += (i ? "\n" : "") + QString::number(i) +
+                     (wide ? QString::fromUtf8(" \u0416") : QString(" x"));
+        manyForms += wide ? 'W' : 'L';
+    }
+    QTest::newRow("UTF-8, 300 lines of both widths")
+        << bom + manyLines.toUtf8() << manyLines << manyForms;
     QTest::newRow("UTF-16, a lone surrogate widens its line")
         << utf16Bytes(QString(QChar(0xFEFF)) + "x\n" + QChar(0xD800) + "y\nz")
         << "x\n" + QString(QChar(0xD800)) + "y\nz"
@@ -223,6 +234,8 @@ void LocalEventFilesTest::holdsLinesInBytesWhereTheyFit() {
     const LineList lines = fileLines(bytes);
     QCOMPARE(stringsOf(lines), text.split('\n'));
     QCOMPARE(storageOf(lines), storage);
+    // However its lines alternate, a file is one run of the list.
+    QCOMPARE(lines.segments().size(), std::size_t(1));
 }
 
 void LocalEventFilesTest::decodesUtf8Leniently_data() {

@@ -205,6 +205,18 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace_data() {
                        QString::fromUtf8("\u201equoted\u201c"),
                        QString::fromUtf8("\u0081\u008d\u008f\u0090\u009d|")}
         << true;
+    // A server that sends a UTF-16 file's bytes under a single-byte charset:
+    // every NUL goes, whatever byte it falls on, in lines long and short.
+    // U+0080 becomes the byte 80, a euro sign in windows-1252.
+    const QString utf16Text = QString(70, 'a') + QString::fromUtf8("\u00e9\u0100\u0080") +
+                              QString(40, 'b') + "\r\nshort\r\n" + QString(33, 'c') +
+                              QString::fromUtf8("\u0100") + QString(90, 'd');
+    QTest::newRow("windows-1252: UTF-16 bytes, the NULs dropped")
+        << QByteArray("text/plain; charset=windows-1252") << "Result=Ok\r\n" + utf16Bytes(utf16Text)
+        << QStringList() << true;
+    QTest::newRow("windows-1252: UTF-16 bytes from an odd byte on")
+        << QByteArray("text/plain; charset=windows-1252")
+        << "Result=Ok\r\nx" + utf16Bytes(utf16Text) << QStringList() << true;
     const struct {
         const char* name;
         QByteArray contentType;
@@ -249,7 +261,7 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
     QVERIFY(!cut.segments().empty());
     if (inPlace) {
         for (const LineList::Segment& segment : cut.segments()) {
-            QCOMPARE(segment.chunk->width(), TextChunk::Width::Bytes);
+            QVERIFY(!segment.chunk->holds(TextChunk::Width::Utf16));
             if (!charset.isEmpty())
                 QCOMPARE(segment.chunk->byteTable(), charsetByteTable(charset).value_or(nullptr));
         }
