@@ -5,6 +5,7 @@
 #include "events/RowFind.h"
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
+#include "platform/WorkPool.h"
 #include "sources/LocalEventFiles.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
@@ -338,9 +339,19 @@ void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, 
                          qsizetype otherTypesHidden) {
     LineList held = lines;
     auto shown = std::make_shared<const Shown>(Shown{lines, rows});
+    // The lines shown so far may be the last of a month: unmapping a gigabyte
+    // would hold the UI thread for milliseconds, so the work pool lets go of
+    // them. Copies share the text, and making them is all that may fail.
+    auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
+        table_.EventLines, shown_);
     // Nothing below fails.
     table_.HandOver(std::move(held));
     shown_ = std::move(shown);
+    try {
+        WorkPool::start([before = std::move(before)]() mutable { before.reset(); });
+    } catch (const std::bad_alloc&) {
+        // Then they go here.
+    }
     shownFiles_ = files;
     shownPrepared_ = true;
     table_.rebuild(std::move(rows), filterActive);
