@@ -53,6 +53,9 @@ void LineWidths::add(bool wide) {
 void LineWidths::finish() {
     if (isMixed()) {
         bits_.shrink_to_fit();
+        // One count past the last word, so that the end of a chunk whose
+        // lines fill their last word has a count too.
+        wideBeforeWord_.push_back(std::uint32_t(wide_));
         wideBeforeWord_.shrink_to_fit();
     } else {
         bits_ = {};

@@ -56,7 +56,7 @@ public:
 
 private:
     std::vector<std::uint64_t> bits_;
-    std::vector<std::uint32_t> wideBeforeWord_; // one per word of bits_
+    std::vector<std::uint32_t> wideBeforeWord_; // one per word of bits_, and the total
     int lines_ = 0;
     int wide_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "events/EventLine.h"
 #include "events/LineList.h"
+#include "events/LineWidths.h"
 #include "platform/AnsiCodePage.h"
 #include "sources/ResponseText.h"
 #include "tests/support/TextLines.h"
@@ -48,6 +49,8 @@ private slots:
     void cutsLines_data();
     void cutsLines();
     void appendsRunsOfLines();
+    void findsEachLineInItsStore_data();
+    void findsEachLineInItsStore();
 };
 
 void EventLineTest::splitsFields_data() {
@@ -226,4 +229,41 @@ void EventLineTest::appendsRunsOfLines() {
 }
 
 QTEST_GUILESS_MAIN(EventLineTest)
+void EventLineTest::findsEachLineInItsStore_data() {
+    QTest::addColumn<QString>("widths"); // W a UTF-16 line, N an 8-bit one
+
+    QTest::newRow("one word, both widths")
+        << "NWNNWWNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNW";
+    QTest::newRow("two whole words, the last line wide") << QString(127, 'N') + "W";
+    QTest::newRow("a word and one line more") << "W" + QString(64, 'N');
+    QTest::newRow("all narrow") << QString(70, 'N');
+    QTest::newRow("all wide") << QString(70, 'W');
+    QString irregular;
+    for (int i = 0; i < 320; ++i)
+        irregular += (i * 7919) % 5 < 2 ? 'W' : 'N';
+    QTest::newRow("five whole words, irregular") << irregular;
+}
+
+void EventLineTest::findsEachLineInItsStore() {
+    QFETCH(QString, widths);
+    LineWidths lines;
+    for (QChar w : widths)
+        lines.add(w == 'W');
+    lines.finish();
+
+    int wide = 0;
+    for (int line = 0; line <= widths.size(); ++line) {
+        QCOMPARE(lines.wideBefore(line), wide);
+        QCOMPARE(lines.narrowBefore(line), line - wide);
+        if (line == widths.size())
+            break;
+        QCOMPARE(lines.isWide(line), widths[line] == 'W');
+        if (widths[line] == 'W')
+            QCOMPARE(lines.lineOfWide(wide++), line);
+        else
+            QCOMPARE(lines.lineOfNarrow(line - wide), line);
+    }
+    QCOMPARE(lines.wideCount(), wide);
+}
+
 #include "EventLineTest.moc"
