@@ -106,6 +106,7 @@ private slots:
     void stopsAtFileThatCannotBeOpened();
     void refusesFileOf2GiB();
     void readsManyFilesInOrder();
+    void holdsWideTextOfManyMegabytes();
     void cancelEndsTheLoad_data();
     void cancelEndsTheLoad();
     void runningOutOfMemoryIsAClearError();
@@ -437,6 +438,24 @@ void LocalEventFilesTest::refusesFileOf2GiB() {
         QVERIFY2(e.text().startsWith("Cannot open file \"" + path + "\". "), qPrintable(e.text()));
         QVERIFY(e.text().contains("2 GiB"));
     }
+}
+
+void LocalEventFilesTest::holdsWideTextOfManyMegabytes() {
+    // More UTF-16 text than a block of the cutter holds where address space
+    // is scarce (8 Mi code units), with narrow lines among it.
+    QString text(QChar(0xFEFF));
+    QStringList expected;
+    for (int i = 0; i < 40000; ++i) {
+        const QString line = i % 1000 == 999
+                                 ? QStringLiteral("2026-11-01 00:00:00|Chat|%1").arg(i)
+                                 : QStringLiteral("2026-11-01 00:00:00|Chat|%1 ").arg(i) +
+                                       QString(200, QChar(0x674E));
+        expected << line;
+        text += line + "\r\n";
+    }
+    const LineList lines = fileLines(utf16Bytes(text));
+    QCOMPARE(stringsOf(lines), expected);
+    QCOMPARE(lines.segments().size(), std::size_t(1));
 }
 
 void LocalEventFilesTest::readsManyFilesInOrder() {
