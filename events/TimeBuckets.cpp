@@ -41,6 +41,16 @@ struct MinuteRun {
 struct RunCount {
     std::vector<MinuteRun> minutes;
     int untimed = 0;
+
+    // count rows from row on, all of minute (LineMinutes::Untimed: no valid time).
+    void add(std::int64_t minute, int count, int row) {
+        if (minute == LineMinutes::Untimed)
+            untimed += count;
+        else if (!minutes.empty() && minutes.back().minute == minute)
+            minutes.back().count += count;
+        else
+            minutes.push_back({minute, count, row});
+    }
 };
 
 // Counts the rows of run from their text; lineAt(line) gives a line of the
@@ -79,12 +89,7 @@ void countMixedRun(const TextChunk& chunk, const RowMap& rows, const RowRun& run
                 return line.size() < std::size_t(TimeLength) ? std::nullopt
                                                              : parseMinute(line.data());
             });
-        if (!minute)
-            ++out.untimed;
-        else if (!out.minutes.empty() && out.minutes.back().minute == *minute)
-            ++out.minutes.back().count;
-        else
-            out.minutes.push_back({*minute, 1, row});
+        out.add(minute.value_or(LineMinutes::Untimed), 1, row);
     }
 }
 
@@ -93,14 +98,6 @@ void countRun(const LineMinutes& minutes, const RowMap& rows, const RowRun& run,
     const std::vector<LineMinutes::Run>& runs = minutes.runs();
     if (run.firstRow >= run.endRow || runs.empty())
         return;
-    const auto add = [&](std::int64_t minute, int count, int row) {
-        if (minute == LineMinutes::Untimed)
-            out.untimed += count;
-        else if (!out.minutes.empty() && out.minutes.back().minute == minute)
-            out.minutes.back().count += count;
-        else
-            out.minutes.push_back({minute, count, row});
-    };
     const auto runOf = [&](int line) {
         return std::upper_bound(runs.begin(), runs.end(), line,
                                 [](int l, const LineMinutes::Run& r) { return l < r.firstLine; }) -
@@ -115,7 +112,7 @@ void countRun(const LineMinutes& minutes, const RowMap& rows, const RowRun& run,
         for (int line = run.firstRow - run.lineBase, next = 0; line < end; line = next) {
             const auto it = runOf(line);
             next = std::min(endOf(it), end);
-            add(it->minute, next - line, line + run.lineBase);
+            out.add(it->minute, next - line, line + run.lineBase);
         }
         return;
     }
@@ -124,7 +121,7 @@ void countRun(const LineMinutes& minutes, const RowMap& rows, const RowRun& run,
         const int line = rows.line(row).value - run.lineBase;
         while (endOf(it) <= line)
             ++it;
-        add(it->minute, 1, row);
+        out.add(it->minute, 1, row);
     }
 }
 
