@@ -1,6 +1,5 @@
 #include "events/EventFilter.h"
 
-#include "events/BitSpread.h"
 #include "events/EventLine.h"
 #include "events/TextOperations.h"
 #include "events/TextScan.h"
@@ -403,63 +402,56 @@ struct Task {
     qsizetype otherTypesHidden = 0;
 };
 
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 class FastFilter {
 public:
     // Turns the settings into every storage the lines use before any task
     // starts, so that tasks only read.
     FastFilter(const LineList& lines, const FilterSettings& settings) {
+        // A placeholder matches no ASCII text and orders as the unit it
+        // stands for against ASCII bounds: with only ASCII settings, the
+        // 8-bit text judges wide lines as their units would.
+        const bool asciiOnly =
+            isAscii(settings.StartTime) && isAscii(settings.EndTime) &&
+            isAscii(settings.TypeList) &&
+            std::all_of(settings.IncludeList.begin(), settings.IncludeList.end(), isAscii) &&
+            std::all_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), isAscii);
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->holds(TextChunk::Width::Utf16) && !wide_)
+            if (s.chunk->widths().wideCount() && !asciiOnly && !wide_)
                 wide_.emplace(settings, WideCode{});
-            if (s.chunk->holds(TextChunk::Width::Bytes) && !findBytes(s.chunk->byteTable()))
+            if (!findBytes(s.chunk->byteTable()))
                 bytes_.emplace_back(settings, ByteCode{s.chunk->byteTable()});
         }
     }
 
     qsizetype run(const Task& t, std::uint64_t* kept) const {
         const TextChunk& chunk = *t.chunk;
-        if (!chunk.widths().isMixed())
-            return runStore(chunk, chunk.soleWidth(), t.first, t.last, kept);
-        // Each store marks its own lines, scanned as one text; the marks then
-        // go where their lines stand in the chunk.
-        qsizetype others = 0;
-        std::vector<std::uint64_t> marks[2];
-        chunk.forEachStore(t.first, t.last, [&](TextChunk::Width w, int from, int to) {
-            std::vector<std::uint64_t>& m = marks[int(w)];
-            m.assign(wordsFor(to - from), 0);
-            others += runStore(chunk, w, from, to, m.data());
-        });
-        std::size_t next[2] = {0, 0}; // the first mark of each store not yet laid
-        for (int i = t.first; i < t.last; i += 64) {
-            const int n = std::min(64, t.last - i);
-            const std::uint64_t wide = chunk.widths().wideBits(i, n);
-            const std::uint64_t narrow =
-                ~wide & (n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1);
-            const int wideCount = std::popcount(wide);
-            const std::uint64_t narrowMarks =
-                bitspread::bitsAt(marks[0].data(), next[0], n - wideCount);
-            const std::uint64_t wideMarks = bitspread::bitsAt(marks[1].data(), next[1], wideCount);
-            next[0] += std::size_t(n - wideCount);
-            next[1] += std::size_t(wideCount);
-            kept[std::size_t(i - t.first) / 64] =
-                bitspread::spreadOver(narrowMarks, narrow) | bitspread::spreadOver(wideMarks, wide);
-        }
+        const Query<ByteCode>& bytes = *findBytes(chunk.byteTable());
+        qsizetype others = bytes.run(chunk.text(), chunk.offsets(), t.first, t.last, kept);
+        if (wide_)
+            chunk.widths().forEachWide(t.first, t.last, [&](int i) {
+                // Judged again from its units.
+                std::uint64_t asBytes = 0;
+                others -= bytes.run(chunk.text(), chunk.offsets(), i, i + 1, &asBytes);
+                std::uint64_t asUnits = 0;
+                others += chunk.line(i).visit([&](auto units) {
+                    const std::uint32_t offsets[] = {0, std::uint32_t(units.size())};
+                    if constexpr (sizeof(units[0]) == 2)
+                        return wide_->run(units.data(), offsets, 0, 1, &asUnits);
+                    else
+                        return bytes.run(units.data(), offsets, 0, 1, &asUnits);
+                });
+                const std::uint64_t bit = std::uint64_t(1) << ((i - t.first) % 64);
+                std::uint64_t& word = kept[std::size_t(i - t.first) / 64];
+                word = asUnits ? word | bit : word & ~bit;
+            });
         return others;
     }
 
 private:
-    qsizetype runStore(const TextChunk& chunk, TextChunk::Width w, int first, int last,
-                       std::uint64_t* kept) const {
-        const std::uint32_t* offsets = chunk.offsets(w);
-        return chunk.allText(w).visit([&](auto text) {
-            using Char = typename decltype(text)::value_type;
-            if constexpr (sizeof(Char) == 1)
-                return findBytes(chunk.byteTable())->run(text.data(), offsets, first, last, kept);
-            else
-                return wide_->run(text.data(), offsets, first, last, kept);
-        });
-    }
-
     const Query<ByteCode>* findBytes(const ByteTable* table) const {
         for (const auto& q : bytes_)
             if (q.code.table == table)
@@ -468,7 +460,7 @@ private:
     }
 
     std::vector<Query<ByteCode>> bytes_;
-    std::optional<Query<WideCode>> wide_;
+    std::optional<Query<WideCode>> wide_; // for wide lines, when the settings are not all ASCII
 };
 
 } // namespace

@@ -7,8 +7,9 @@
 #include <limits>
 #include <vector>
 
-// The minute of every line of a chunk, in the chunk's order whatever store
-// holds each line, kept as runs of consecutive lines that share one. It is
+// The minute of every line of a chunk, read from its 8-bit text (where a
+// placeholder is no digit, as the unit it stands for is none), kept as runs
+// of consecutive lines that share one. It is
 // built as the lines are cut, while each line is still in the cache, so that
 // counting rows by time never reads the text again.
 class LineMinutes {
@@ -23,7 +24,7 @@ public:
 
     // The next line of the chunk, as stored. The text must stay where it is
     // until the chunk is cut.
-    template <class Char> void add(const Char* line, std::size_t size) {
+    void add(const std::uint8_t* line, std::size_t size) {
         const int index = lines_++;
         if (dropped_)
             return;
@@ -31,16 +32,13 @@ public:
         if (size >= std::size_t(TimeLength)) {
             // The lines of one minute share their first sixteen units, so most
             // lines need only their seconds read.
-            const auto* previous =
-                lastTimedUnit_ == sizeof(Char) ? static_cast<const Char*>(lastTimed_) : nullptr;
-            if (previous && std::memcmp(line, previous, 16 * sizeof(Char)) == 0 &&
+            if (lastTimed_ && std::memcmp(line, lastTimed_, 16) == 0 &&
                 eventtime::validSeconds(line)) {
                 minute = lastMinute_;
             } else if (const auto parsed = eventtime::parseMinute(line)) {
                 minute = *parsed;
                 lastMinute_ = minute;
                 lastTimed_ = line;
-                lastTimedUnit_ = sizeof(Char);
             }
         }
         if (!runs_.empty() && runs_.back().minute == minute)
@@ -63,7 +61,6 @@ private:
     std::vector<Run> runs_;
     int lines_ = 0;
     bool dropped_ = false;
-    const void* lastTimed_ = nullptr;
-    std::size_t lastTimedUnit_ = 0; // the width of lastTimed_'s code units
+    const std::uint8_t* lastTimed_ = nullptr;
     std::int64_t lastMinute_ = 0;
 };

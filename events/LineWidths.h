@@ -1,15 +1,14 @@
 #pragma once
 
-#include "events/BitSpread.h"
-
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
 
-// Which lines of a chunk are held in UTF-16 and which in 8 bits: one bit per
-// line, plus the count of wide lines before every 64, so that a line's place
-// in its store and back are found without walking the chunk. A chunk whose
-// lines all have one width keeps no bits at all.
+// Which lines of a chunk hold characters that its 8-bit text has no byte for
+// (wide lines): one bit per line, plus the count of wide lines before every
+// 64, so that a wide line's non-ASCII units are found without walking the
+// chunk. A chunk whose lines all have one width keeps no bits at all.
 class LineWidths {
 public:
     int lineCount() const { return lines_; }
@@ -22,14 +21,7 @@ public:
         return (bits_[std::size_t(line) / 64] >> (line % 64)) & 1;
     }
 
-    // For a chunk of both widths: bit k set where line + k is wide, for the
-    // n (at most 64) lines from line on.
-    std::uint64_t wideBits(int line, int n) const {
-        return bitspread::bitsAt(bits_.data(), std::size_t(line), n);
-    }
-
-    // How many lines before line (which may be lineCount()) are wide; the
-    // narrow ones are the rest.
+    // How many lines before line (which may be lineCount()) are wide.
     int wideBefore(int line) const {
         if (!isMixed())
             return wide_ != 0 ? line : 0;
@@ -39,11 +31,24 @@ public:
         return inWord == 0 ? before
                            : before + std::popcount(bits_[w] & ((std::uint64_t(1) << inWord) - 1));
     }
-    int narrowBefore(int line) const { return line - wideBefore(line); }
 
-    // The line of the chunk that is the index-th of its width.
-    int lineOfWide(int index) const;
-    int lineOfNarrow(int index) const;
+    // Calls f(line) for each wide line of [first, last), in order.
+    template <class F> void forEachWide(int first, int last, F f) const {
+        if (!isMixed()) {
+            for (int line = wide_ != 0 ? first : last; line < last; ++line)
+                f(line);
+            return;
+        }
+        for (int line = first; line < last;) {
+            const int n = std::min(64 - line % 64, last - line);
+            std::uint64_t word = bits_[std::size_t(line) / 64] >> (line % 64);
+            if (n < 64)
+                word &= (std::uint64_t(1) << n) - 1;
+            for (; word; word &= word - 1)
+                f(line + std::countr_zero(word));
+            line += n;
+        }
+    }
 
     std::size_t bytesHeld() const {
         return bits_.capacity() * sizeof(std::uint64_t) +

@@ -11,13 +11,17 @@ using namespace textscan;
 // hold it.
 struct RowFind::Needles {
     std::vector<std::pair<const ByteTable*, std::optional<Needle<std::uint8_t>>>> bytes;
+    // For wide lines, when the text is not all ASCII: a placeholder matches
+    // no ASCII, so their 8-bit text answers for ASCII alone.
     std::optional<std::optional<Needle<char16_t>>> wide;
 
     Needles(const LineList& lines, const FindText& what) {
+        const bool ascii = std::all_of(what.text.begin(), what.text.end(),
+                                       [](QChar c) { return c.unicode() < 0x80; });
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->holds(TextChunk::Width::Utf16) && !wide)
+            if (s.chunk->widths().wideCount() && !ascii && !wide)
                 wide.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
-            if (s.chunk->holds(TextChunk::Width::Bytes) && !find(s.chunk->byteTable()))
+            if (!find(s.chunk->byteTable()))
                 bytes.emplace_back(
                     s.chunk->byteTable(),
                     makeNeedle(what.text, ByteCode{s.chunk->byteTable()}, !what.matchCase));
@@ -34,54 +38,39 @@ struct RowFind::Needles {
 
 namespace {
 
-// Where the lines of one store of a chunk stand among the chunk's lines.
-struct StoreLines {
-    const TextChunk* chunk;
-    TextChunk::Width width;
-    // The store's first line at or after line of the chunk.
-    int toStore(int line) const { return chunk->storeIndex(width, line); }
-    int toChunk(int index) const { return chunk->lineOf(width, index); }
-};
-
-// A store that holds every line of its chunk.
-struct AllLines {
-    int toStore(int line) const { return line; }
-    int toChunk(int index) const { return index; }
-};
-
-// Calls found(row) for each row of run whose line lies in the store and
-// holds the needle, in order, until it returns false. The store's text is
-// scanned as one; a hit counts when it lies in a line shown and ends in that
-// line.
-template <class Char, class Lines, class F>
-void forEachRowWith(const Needle<Char>& needle, const Char* text, const std::uint32_t* offsets,
-                    const Lines& lines, const RowMap& rows, const RowRun& run, F found) {
+// Calls found(row) for each row of run whose line holds the needle, in
+// order, until it returns false. The chunk's text is scanned as one; a hit
+// counts when it lies in a line shown and ends in that line.
+template <class F>
+void forEachRowWith(const Needle<std::uint8_t>& needle, const TextChunk& chunk, const RowMap& rows,
+                    const RowRun& run, F found) {
+    const std::uint8_t* text = chunk.text();
+    const std::uint32_t* offsets = chunk.offsets();
     const auto lineOf = [&](int row) { return rows.line(row).value - run.lineBase; };
-    const int endIndex = lines.toStore(lineOf(run.endRow - 1) + 1);
-    const std::size_t end = offsets[endIndex];
+    const int endLine = lineOf(run.endRow - 1) + 1;
+    const std::size_t end = offsets[endLine];
     int row = run.firstRow;
-    int index = lines.toStore(lineOf(row));
-    while (row < run.endRow && index < endIndex) {
-        const std::size_t p = findNeedle(text, offsets[index], end, needle);
+    int line = lineOf(row);
+    while (row < run.endRow && line < endLine) {
+        const std::size_t p = findNeedle(text, offsets[line], end, needle);
         if (p == NotFound)
             return;
-        const int hitIndex =
-            int(std::upper_bound(offsets + index + 1, offsets + endIndex + 1, std::uint32_t(p)) -
+        const int hitLine =
+            int(std::upper_bound(offsets + line + 1, offsets + endLine + 1, std::uint32_t(p)) -
                 offsets) -
             1;
-        const int hitLine = lines.toChunk(hitIndex);
         row = firstRowFrom(rows, hitLine + run.lineBase, row, run.endRow);
         if (row == run.endRow)
             return;
         if (lineOf(row) == hitLine) {
             // A hit that runs on into the next line is no hit, nor is any
             // later one starting in this line.
-            if (p + needle.text.size() <= offsets[hitIndex + 1] && !found(row))
+            if (p + needle.text.size() <= offsets[hitLine + 1] && !found(row))
                 return;
             if (++row == run.endRow)
                 return;
         }
-        index = lines.toStore(lineOf(row));
+        line = lineOf(row);
     }
 }
 
@@ -95,26 +84,31 @@ RowFind::RowFind(LineList lines, RowMap rows, FindText what, WorkSplit split)
 
 template <class F> void RowFind::scan(const RowRun& run, F found) const {
     const TextChunk& chunk = *run.chunk;
-    for (const TextChunk::Width w : {TextChunk::Width::Bytes, TextChunk::Width::Utf16}) {
-        if (!chunk.holds(w))
+    const bool unitsOfWide = needles_->wide && chunk.widths().wideCount();
+    if (const auto& needle = *needles_->find(chunk.byteTable())) {
+        if (unitsOfWide)
+            forEachRowWith(*needle, chunk, rows_, run, [&](int row) {
+                return chunk.widths().isWide(rows_.line(row).value - run.lineBase) || found(row);
+            });
+        else
+            forEachRowWith(*needle, chunk, rows_, run, found);
+    }
+    if (!unitsOfWide || !*needles_->wide)
+        return;
+    // Wide lines are looked at in their units, one at a time.
+    const Needle<char16_t>& needle = **needles_->wide;
+    for (int row = run.firstRow; row < run.endRow; ++row) {
+        const int line = rows_.line(row).value - run.lineBase;
+        if (!chunk.widths().isWide(line))
             continue;
-        const std::uint32_t* offsets = chunk.offsets(w);
-        chunk.allText(w).visit([&](auto text) {
-            using Char = typename decltype(text)::value_type;
-            const auto scanStore = [&](const Needle<Char>& needle) {
-                if (chunk.widths().isMixed())
-                    forEachRowWith(needle, text.data(), offsets, StoreLines{&chunk, w}, rows_, run,
-                                   found);
-                else
-                    forEachRowWith(needle, text.data(), offsets, AllLines{}, rows_, run, found);
-            };
-            if constexpr (sizeof(Char) == 1) {
-                if (const auto& needle = *needles_->find(chunk.byteTable()))
-                    scanStore(*needle);
-            } else if (const auto& needle = *needles_->wide) {
-                scanStore(*needle);
-            }
+        const bool holds = chunk.line(line).visit([&](auto units) {
+            if constexpr (sizeof(units[0]) == 2)
+                return findNeedle(units.data(), 0, units.size(), needle) != NotFound;
+            else
+                return false;
         });
+        if (holds && !found(row))
+            return;
     }
 }
 
@@ -130,8 +124,8 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
         if (progress.cancelled() || i > best)
             return;
         const RowRun& run = runs[last ? n - 1 - i : i];
-        // Each store of the run answers on its own: the earliest (latest)
-        // of their hits is the run's.
+        // The 8-bit text and the wide lines answer on their own: the
+        // earliest (latest) of their hits is the run's.
         scan(run, [&](int row) {
             if (hits[i] < 0 || (last ? row > hits[i] : row < hits[i]))
                 hits[i] = row;

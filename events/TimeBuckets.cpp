@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
 using namespace eventtime;
 
@@ -53,21 +52,22 @@ struct RunCount {
     }
 };
 
-// Counts the rows of run from their text; lineAt(line) gives a line of the
-// chunk as a span of one width.
-template <class Char, class LineAt>
-void countRun(LineAt lineAt, const RowMap& rows, const RowRun& run, RunCount& out) {
-    const Char* previous = nullptr; // the last line with a valid time
+// Counts the rows of run from the chunk's 8-bit text, where a placeholder is
+// no digit, as the unit it stands for is none.
+void countRun(const TextChunk& chunk, const RowMap& rows, const RowRun& run, RunCount& out) {
+    const std::uint8_t* text = chunk.text();
+    const std::uint32_t* offsets = chunk.offsets();
+    const std::uint8_t* previous = nullptr; // the last line with a valid time
     for (int row = run.firstRow; row < run.endRow; ++row) {
-        const std::span<const Char> line = lineAt(rows.line(row).value - run.lineBase);
-        const Char* t = line.data();
-        if (line.size() < std::size_t(TimeLength)) {
+        const int line = rows.line(row).value - run.lineBase;
+        const std::uint8_t* t = text + offsets[line];
+        if (offsets[line + 1] - offsets[line] < std::uint32_t(TimeLength)) {
             ++out.untimed;
             continue;
         }
         // The lines of one minute share their first sixteen units, so most
         // lines need only their seconds read.
-        if (previous && std::memcmp(t, previous, 16 * sizeof(Char)) == 0 && validSeconds(t)) {
+        if (previous && std::memcmp(t, previous, 16) == 0 && validSeconds(t)) {
             ++out.minutes.back().count;
             continue;
         }
@@ -78,18 +78,6 @@ void countRun(LineAt lineAt, const RowMap& rows, const RowRun& run, RunCount& ou
         }
         out.minutes.push_back({*minute, 1, row});
         previous = t;
-    }
-}
-
-// The same for a chunk of both widths, a line at a time.
-void countMixedRun(const TextChunk& chunk, const RowMap& rows, const RowRun& run, RunCount& out) {
-    for (int row = run.firstRow; row < run.endRow; ++row) {
-        const std::optional<std::int64_t> minute =
-            chunk.line(rows.line(row).value - run.lineBase).visit([](auto line) {
-                return line.size() < std::size_t(TimeLength) ? std::nullopt
-                                                             : parseMinute(line.data());
-            });
-        out.add(minute.value_or(LineMinutes::Untimed), 1, row);
     }
 }
 
@@ -182,22 +170,7 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
             countRun(*minutes, rows, run, counted[i]);
             return;
         }
-        const TextChunk& chunk = *run.chunk;
-        if (chunk.widths().isMixed()) {
-            countMixedRun(chunk, rows, run, counted[i]);
-            return;
-        }
-        const TextChunk::Width w = chunk.soleWidth();
-        const std::uint32_t* offsets = chunk.offsets(w);
-        chunk.allText(w).visit([&](auto text) {
-            using Char = typename decltype(text)::value_type;
-            countRun<Char>(
-                [&](int line) {
-                    return std::span<const Char>(text.data() + offsets[line],
-                                                 offsets[line + 1] - offsets[line]);
-                },
-                rows, run, counted[i]);
-        });
+        countRun(*run.chunk, rows, run, counted[i]);
     });
     if (progress.cancelled())
         return std::nullopt;

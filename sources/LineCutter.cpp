@@ -18,9 +18,10 @@ void checkSize(std::size_t units) {
         throw PlatformError(QStringLiteral("Text too large: a file holds at most 2 GiB"));
 }
 
-// Wide lines go into one block sized for the rest of the input, whose
-// untouched pages cost nothing; where address space is scarce, into blocks of
-// this many code units (or one line's worth), joined at the end.
+// The non-ASCII units of wide lines go into one block sized for the rest of
+// the input, whose untouched pages cost nothing; where address space is
+// scarce, into blocks of this many code units (or one line's worth), joined
+// at the end.
 constexpr std::size_t WideBlockUnits = sizeof(void*) >= 8 ? MaxCodeUnits : std::size_t(8) << 20;
 // Units stored the other way round are turned this many at a time.
 constexpr std::size_t TurnBlockUnits = std::size_t(32) << 10;
@@ -160,25 +161,6 @@ inline void copyPlain(std::uint8_t* out, const char16_t* in, std::size_t n) {
         out[i] = std::uint8_t(in[i]);
 }
 
-// The n bytes at in as code units of table (Latin-1 when null); ASCII, which
-// every table keeps as it is, sixteen bytes at a time.
-inline void widenBytes(char16_t* out, const std::uint8_t* in, std::size_t n,
-                       const ByteTable* table) {
-    std::size_t i = 0;
-#ifdef TALLYGLASS_SSE2
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(v) != 0)
-            break;
-        const __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; i < n; ++i)
-        out[i] = table ? (*table)[in[i]] : char16_t(in[i]);
-}
-
 bool readsAsLatin1(const std::uint8_t* p, std::size_t n, const ByteTable& table) {
     for (std::size_t i = 0; i < n; ++i)
         if (table[p[i]] != char16_t(p[i]))
@@ -212,8 +194,8 @@ inline std::size_t decodeWide(const char16_t* p, std::size_t n, char16_t* out) {
 }
 
 // The one line loop. Plain units are copied to the 8-bit store as they are;
-// a line that holds other units is decoded a character at a time, and moves
-// to UTF-16 at the first character the 8-bit store cannot hold.
+// a line that holds other units is decoded a character at a time, and
+// becomes a wide line at the first character the 8-bit store cannot hold.
 template <Input In> class Cutter {
     using Char = UnitOf<In>;
 
@@ -250,7 +232,7 @@ public:
             if (scan.firstOdd == scan.end) {
                 written_ += j - r;
                 if (!last || j > r)
-                    endNarrowLine();
+                    endLine(false);
             } else {
                 decodeLine(r, r + scan.firstOdd, j, last);
             }
@@ -332,7 +314,7 @@ private:
             }
         }
         if (!last || written_ > lineStart)
-            endNarrowLine();
+            endLine(false);
     }
 
     // Copies the code page bytes in[i, j) but their NULs to the 8-bit store;
@@ -376,24 +358,35 @@ private:
         return std::size_t(out - narrow_);
     }
 
-    // The line whose narrow part so far is narrow_[lineStart, written_), and
-    // whose rest is in[i, j), moves to UTF-16. It takes at most one code unit
-    // per unit of input in[r, j).
+    // The line whose 8-bit part so far is narrow_[lineStart, written_), and
+    // whose rest is in[i, j), holds a character with no byte: it stays in
+    // the 8-bit text with a placeholder for each non-ASCII unit, whose units
+    // go to the wide block. The rest is decoded into the block first, behind
+    // room for the units of the 8-bit part, and the units kept are moved up
+    // over it; so the line's bytes may be written over the input it came from.
     void writeWide(std::size_t lineStart, std::size_t i, std::size_t r, std::size_t j) {
         WideBlock& block = blockFor(j - r, r);
-        char16_t* out = block.data() + block.used;
-        std::size_t n = written_ - lineStart;
-        widenBytes(out, narrow_ + lineStart, n, table_);
-        written_ = lineStart;
-        char16_t* decoded = out + n;
-        char16_t* end = decoded + decodeWide(in_ + i, j - i, decoded);
-        // Most lines hold no NUL: the search alone is cheaper than a removal.
-        char16_t* nul = std::find(decoded, end, char16_t(0));
-        n = std::size_t((nul == end ? end : std::remove(nul, end, char16_t(0))) - out);
-        minutes_.add(out, n);
-        block.used += n;
+        char16_t* units = block.data() + block.used;
+        char16_t* decoded = units + (written_ - lineStart);
+        const char16_t* end = decoded + decodeWide(in_ + i, j - i, decoded);
+        for (std::size_t k = lineStart; k < written_; ++k)
+            if (const std::uint8_t b = narrow_[k]; b >= 0x80) {
+                *units++ = table_ ? (*table_)[b] : char16_t(b);
+                narrow_[k] = LineText::Placeholder;
+            }
+        for (const char16_t* u = decoded; u != end; ++u) {
+            if (*u == 0)
+                continue;
+            if (*u < 0x80) {
+                narrow_[written_++] = std::uint8_t(*u);
+            } else {
+                narrow_[written_++] = LineText::Placeholder;
+                *units++ = *u;
+            }
+        }
+        block.used = std::size_t(units - block.data());
         block.offsets.push_back(std::uint32_t(block.used));
-        widths_.add(true);
+        endLine(true);
     }
 
     WideBlock& blockFor(std::size_t units, std::size_t r) {
@@ -406,13 +399,13 @@ private:
         return wide_.back();
     }
 
-    void endNarrowLine() {
+    void endLine(bool wide) {
         minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
-        widths_.add(false);
+        widths_.add(wide);
     }
 
-    // The wide lines as one store.
+    // The non-ASCII units of the wide lines as one store.
     TextChunk::Store joinWide() {
         if (wide_.empty())
             return {};

@@ -49,8 +49,8 @@ private slots:
     void cutsLines_data();
     void cutsLines();
     void appendsRunsOfLines();
-    void findsEachLineInItsStore_data();
-    void findsEachLineInItsStore();
+    void findsTheWideLines_data();
+    void findsTheWideLines();
 };
 
 void EventLineTest::splitsFields_data() {
@@ -229,8 +229,8 @@ void EventLineTest::appendsRunsOfLines() {
 }
 
 QTEST_GUILESS_MAIN(EventLineTest)
-void EventLineTest::findsEachLineInItsStore_data() {
-    QTest::addColumn<QString>("widths"); // W a UTF-16 line, N an 8-bit one
+void EventLineTest::findsTheWideLines_data() {
+    QTest::addColumn<QString>("widths"); // W a wide line, N one of bytes only
 
     QTest::newRow("one word, both widths")
         << "NWNNWWNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNW";
@@ -244,7 +244,7 @@ void EventLineTest::findsEachLineInItsStore_data() {
     QTest::newRow("five whole words, irregular") << irregular;
 }
 
-void EventLineTest::findsEachLineInItsStore() {
+void EventLineTest::findsTheWideLines() {
     QFETCH(QString, widths);
     LineWidths lines;
     for (QChar w : widths)
@@ -252,18 +252,29 @@ void EventLineTest::findsEachLineInItsStore() {
     lines.finish();
 
     int wide = 0;
+    QList<int> wideLines;
     for (int line = 0; line <= widths.size(); ++line) {
         QCOMPARE(lines.wideBefore(line), wide);
-        QCOMPARE(lines.narrowBefore(line), line - wide);
         if (line == widths.size())
             break;
         QCOMPARE(lines.isWide(line), widths[line] == 'W');
-        if (widths[line] == 'W')
-            QCOMPARE(lines.lineOfWide(wide++), line);
-        else
-            QCOMPARE(lines.lineOfNarrow(line - wide), line);
+        if (widths[line] == 'W') {
+            wideLines.append(line);
+            ++wide;
+        }
     }
     QCOMPARE(lines.wideCount(), wide);
+    // Every range, from any line to any line, names its wide lines in order.
+    for (int first = 0; first <= widths.size(); first += 7)
+        for (int last = first; last <= widths.size(); last += 5) {
+            QList<int> seen;
+            lines.forEachWide(first, last, [&](int line) { seen.append(line); });
+            QList<int> expected;
+            for (int line : wideLines)
+                if (line >= first && line < last)
+                    expected.append(line);
+            QCOMPARE(seen, expected);
+        }
 }
 
 #include "EventLineTest.moc"

@@ -261,7 +261,7 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
     QVERIFY(!cut.segments().empty());
     if (inPlace) {
         for (const LineList::Segment& segment : cut.segments()) {
-            QVERIFY(!segment.chunk->holds(TextChunk::Width::Utf16));
+            QCOMPARE(segment.chunk->widths().wideCount(), 0);
             if (!charset.isEmpty())
                 QCOMPARE(segment.chunk->byteTable(), charsetByteTable(charset).value_or(nullptr));
         }
