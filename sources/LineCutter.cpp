@@ -276,8 +276,8 @@ private:
     }
 
     // Writes the line in[r, j), whose plain start up to i is copied already,
-    // narrow while its characters have bytes, and starts over in UTF-16 at
-    // the first that has none.
+    // narrow while its characters have bytes, and as a wide line from the
+    // first that has none.
     void decodeLine(std::size_t r, std::size_t i, std::size_t j, bool last) {
         const std::size_t lineStart = written_;
         written_ += i - r;

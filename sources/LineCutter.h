@@ -12,10 +12,11 @@
 // dropped wherever they stand and cut nothing, so no line holds CR, LF or NUL.
 //
 // A line whose characters all have a byte in narrow (Latin-1 when null) is
-// held in 8 bits and only the others in UTF-16, lone surrogates and all. A
-// day in UTF-8 or UTF-16 then costs what an ANSI one does, and a few lines in
-// other scripts widen only themselves. The 8-bit lines are written over the
-// input itself, which becomes their storage.
+// held in 8 bits. Any other line (a wide line) is held in 8 bits too, with a
+// placeholder for each non-ASCII unit, and those units, lone surrogates and
+// all, are kept beside in order. A day in UTF-8 or UTF-16 then costs what an
+// ANSI one does, and lines in other scripts cost little more. The 8-bit text
+// is written over the input itself, which becomes its storage.
 //
 // Each throws PlatformError when the text is too large for one store.
 

@@ -51,6 +51,7 @@ private slots:
     void appendsRunsOfLines();
     void findsTheWideLines_data();
     void findsTheWideLines();
+    void readsEveryUnitOfAWideLine();
 };
 
 void EventLineTest::splitsFields_data() {
@@ -275,6 +276,23 @@ void EventLineTest::findsTheWideLines() {
                     expected.append(line);
             QCOMPARE(seen, expected);
         }
+}
+
+// A wide line holds placeholders for its non-ASCII units: every unit and
+// every piece of it must read as the text it came from.
+void EventLineTest::readsEveryUnitOfAWideLine() {
+    const QString line = QString::fromUtf8("\u00e9a\u0416|\U0001F0A1\u20AC") + QChar(0xDC00) +
+                         QString(20, 'x') + QString::fromUtf8("\u4e2d\u00ff");
+    for (const auto& [source, loaded] : loadedEveryWay(line + "\n")) {
+        const LineText held = loaded.line(0);
+        QVERIFY2(!held.isBytes(), source);
+        QCOMPARE(held.toString(), line);
+        for (qsizetype i = 0; i < line.size(); ++i)
+            QCOMPARE(held.at(i), line[i].unicode());
+        for (qsizetype from = 0; from <= line.size(); ++from)
+            for (qsizetype n = 0; from + n <= line.size(); n += 3)
+                QCOMPARE(held.mid(from, n).toString(), line.mid(from, n));
+    }
 }
 
 #include "EventLineTest.moc"

@@ -22,7 +22,7 @@ enum class Storage { Latin1, Utf16, Ansi };
 
 // The lines as a load stores them: an answer in ISO-8859-1, its bytes read
 // as Latin-1; a UTF-16 file, each line in 8 bits where the ANSI code page
-// holds it and in UTF-16 where it does not; or an ANSI file, its own bytes
+// holds it and as a wide line where it does not; or an ANSI file, its own bytes
 // read through the code page. Nothing when the storage cannot hold the lines.
 inline std::optional<LineList> loadedAs(const QStringList& lines, Storage storage) {
     QString text;

@@ -26,7 +26,7 @@ inline QList<QByteArrayView> fuzzParts(const std::uint8_t* data, std::size_t siz
 // The same bytes held every way the table may hold lines: read as an ANSI
 // file (bytes, maybe through the code page); as a UTF-8 file and as UTF-16
 // files of the same characters (each line in bytes where the code page holds
-// it, else in UTF-16); and as the same characters decoded where the code page
+// it, else as a wide line); and as the same characters decoded where the code page
 // has no byte table (each line in bytes where Latin-1 holds it).
 inline LineList fuzzLines(QByteArrayView bytes) {
     const QString text = decodeUtf8Lenient(bytes);

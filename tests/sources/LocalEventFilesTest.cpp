@@ -42,7 +42,7 @@ QStringList decode(const QByteArray& bytes) {
 }
 
 // How each line is held: A bytes read through the ANSI code page, L bytes
-// read as Latin-1, W UTF-16.
+// read as Latin-1, W a wide line (bytes beside its non-ASCII units).
 QString storageOf(const LineList& lines) {
     QString forms;
     for (int i = 0; i < lines.count(); ++i) {
