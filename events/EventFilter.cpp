@@ -402,10 +402,6 @@ struct Task {
     qsizetype otherTypesHidden = 0;
 };
 
-bool isAscii(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 class FastFilter {
 public:
     // Turns the settings into every storage the lines use before any task
@@ -414,11 +410,12 @@ public:
         // A placeholder matches no ASCII text and orders as the unit it
         // stands for against ASCII bounds: with only ASCII settings, the
         // 8-bit text judges wide lines as their units would.
+        const auto asciiEntry = [](const QString& entry) { return isAscii(entry); };
         const bool asciiOnly =
             isAscii(settings.StartTime) && isAscii(settings.EndTime) &&
             isAscii(settings.TypeList) &&
-            std::all_of(settings.IncludeList.begin(), settings.IncludeList.end(), isAscii) &&
-            std::all_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), isAscii);
+            std::all_of(settings.IncludeList.begin(), settings.IncludeList.end(), asciiEntry) &&
+            std::all_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), asciiEntry);
         for (const LineList::Segment& s : lines.segments()) {
             if (s.chunk->widths().wideCount() && !asciiOnly && !wide_)
                 wide_.emplace(settings, WideCode{});
@@ -433,7 +430,7 @@ public:
         qsizetype others = bytes.run(chunk.text(), chunk.offsets(), t.first, t.last, kept);
         if (wide_)
             chunk.widths().forEachWide(t.first, t.last, [&](int i) {
-                // Judged again from its units.
+                // Judged again from its units (a wide line always comes as units).
                 std::uint64_t asBytes = 0;
                 others -= bytes.run(chunk.text(), chunk.offsets(), i, i + 1, &asBytes);
                 std::uint64_t asUnits = 0;

@@ -16,8 +16,7 @@ struct RowFind::Needles {
     std::optional<std::optional<Needle<char16_t>>> wide;
 
     Needles(const LineList& lines, const FindText& what) {
-        const bool ascii = std::all_of(what.text.begin(), what.text.end(),
-                                       [](QChar c) { return c.unicode() < 0x80; });
+        const bool ascii = isAscii(what.text);
         for (const LineList::Segment& s : lines.segments()) {
             if (s.chunk->widths().wideCount() && !ascii && !wide)
                 wide.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
@@ -95,7 +94,8 @@ template <class F> void RowFind::scan(const RowRun& run, F found) const {
     }
     if (!unitsOfWide || !*needles_->wide)
         return;
-    // Wide lines are looked at in their units, one at a time.
+    // Wide lines are looked at in their units (as which they always come),
+    // one at a time.
     const Needle<char16_t>& needle = **needles_->wide;
     for (int row = run.firstRow; row < run.endRow; ++row) {
         const int line = rows_.line(row).value - run.lineBase;

@@ -18,6 +18,9 @@ bool containsText(QStringView haystack, QStringView needle);
 // "A" to "Z" become "a" to "z"; every other code unit stays as it is.
 QString asciiLower(QStringView text);
 
+// True when every code unit is below U+0080.
+bool isAscii(QStringView text);
+
 // True when no code unit is above U+0020; the empty text is blank.
 bool isBlank(QStringView text);
 
