@@ -441,15 +441,15 @@ void LocalEventFilesTest::refusesFileOf2GiB() {
 }
 
 void LocalEventFilesTest::holdsWideTextOfManyMegabytes() {
-    // More UTF-16 text than a block of the cutter holds where address space
-    // is scarce (8 Mi code units), with narrow lines among it.
+    // More non-ASCII units than a block of the cutter holds where address
+    // space is scarce (8 Mi code units), with narrow lines among them.
     QString text(QChar(0xFEFF));
     QStringList expected;
     for (int i = 0; i < 40000; ++i) {
         const QString line = i % 1000 == 999
                                  ? QStringLiteral("2026-11-01 00:00:00|Chat|%1").arg(i)
                                  : QStringLiteral("2026-11-01 00:00:00|Chat|%1 ").arg(i) +
-                                       QString(200, QChar(0x674E));
+                                       QString(220, QChar(0x674E));
         expected << line;
         text += line + "\r\n";
     }
