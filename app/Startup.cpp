@@ -68,7 +68,9 @@ void endProgram(int code) {
     // abandoned work, which must not meet the program's statics as they go.
     if (WorkPool::busy()) {
         std::fflush(nullptr);
-        std::quick_exit(code);
+        // Not quick_exit, which MinGW's C library lacks; nothing registers
+        // for it anyway.
+        std::_Exit(code);
     }
     std::exit(code);
 }

@@ -5,6 +5,7 @@
 #include "sources/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -110,9 +111,9 @@ template <Input In> LineScan scanLine(const UnitOf<In>* p, std::size_t n, unsign
         if constexpr (In == Input::CodePage)
             *high |= m.high ? 0x80 : 0;
         if (firstOdd == std::size_t(-1) && m.odd)
-            firstOdd = i + unsigned(__builtin_ctz(m.odd)) / sizeof(Char);
+            firstOdd = i + unsigned(std::countr_zero(m.odd)) / sizeof(Char);
         if (m.breaks) {
-            const std::size_t end = i + unsigned(__builtin_ctz(m.breaks)) / sizeof(Char);
+            const std::size_t end = i + unsigned(std::countr_zero(m.breaks)) / sizeof(Char);
             return {end, std::min(firstOdd, end)};
         }
     }
@@ -133,7 +134,7 @@ template <Input In> std::size_t plainRun(const UnitOf<In>* p, std::size_t n) {
     constexpr std::size_t Step = 16 / sizeof(UnitOf<In>);
     for (; i + Step <= n; i += Step)
         if (const unsigned odd = marksOf<In>(p + i).odd)
-            return i + unsigned(__builtin_ctz(odd)) / sizeof(UnitOf<In>);
+            return i + unsigned(std::countr_zero(odd)) / sizeof(UnitOf<In>);
 #endif
     while (i < n && isPlain<In>(p[i]))
         ++i;
