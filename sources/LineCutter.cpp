@@ -184,14 +184,78 @@ inline Read readChar(const char16_t* p, std::size_t) {
     return {*p, 1};
 }
 
-// Units of wide text that p[0, n) gives, with NULs kept; out holds n units.
-inline std::size_t decodeWide(const std::uint8_t* p, std::size_t n, char16_t* out) {
-    return decodeUtf8Lenient(p, n, out);
+// Where a wide line's rest goes: a byte per code unit to bytes, the unit
+// itself where it is ASCII and a placeholder where it is not, whose unit goes
+// to units. NULs are dropped. bytes may lie inside the input as long as it
+// does not run ahead of it: no unit gives more than one byte, and every
+// input unit is read before its byte is written.
+struct WideOut {
+    std::uint8_t* bytes;
+    char16_t* units;
+
+    void put(char16_t u) {
+        if (u < 0x80) {
+            *bytes = std::uint8_t(u);
+            bytes += u != 0;
+        } else {
+            *bytes++ = LineText::Placeholder;
+            *units++ = u;
+        }
+    }
+};
+
+// UTF-8, decoded as decodeUtf8Lenient does; ASCII sixteen bytes at a time.
+inline void putWide(const std::uint8_t* p, std::size_t n, WideOut& out) {
+    std::size_t i = 0;
+    while (i < n) {
+#ifdef TALLYGLASS_SSE2
+        while (i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_setzero_si128()))))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.bytes), v);
+            out.bytes += 16;
+            i += 16;
+        }
+        if (i >= n)
+            break;
+#endif
+        if (p[i] < 0x80) {
+            out.put(p[i++]);
+            continue;
+        }
+        const Utf8Char c = readUtf8Char(p + i, n - i);
+        i += c.length;
+        if (c.code >= 0x10000) {
+            out.put(char16_t(0xD800 + ((c.code - 0x10000) >> 10)));
+            out.put(char16_t(0xDC00 + ((c.code - 0x10000) & 0x3FF)));
+        } else {
+            out.put(char16_t(c.code));
+        }
+    }
 }
 
-inline std::size_t decodeWide(const char16_t* p, std::size_t n, char16_t* out) {
-    std::memcpy(out, p, n * sizeof(char16_t));
-    return n;
+// UTF-16 code units; ASCII eight at a time.
+inline void putWide(const char16_t* p, std::size_t n, WideOut& out) {
+    std::size_t i = 0;
+#ifdef TALLYGLASS_SSE2
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ascii =
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+        const __m128i nul = _mm_cmpeq_epi16(v, zero);
+        if (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out.bytes), _mm_packus_epi16(v, v));
+            out.bytes += 8;
+        } else {
+            for (std::size_t k = i; k < i + 8; ++k)
+                out.put(p[k]);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        out.put(p[i]);
 }
 
 // The one line loop. Plain units are copied to the 8-bit store as they are;
@@ -362,30 +426,18 @@ private:
     // The line whose 8-bit part so far is narrow_[lineStart, written_), and
     // whose rest is in[i, j), holds a character with no byte: it stays in
     // the 8-bit text with a placeholder for each non-ASCII unit, whose units
-    // go to the wide block. The rest is decoded into the block first, behind
-    // room for the units of the 8-bit part, and the units kept are moved up
-    // over it; so the line's bytes may be written over the input it came from.
+    // go to the wide block in order.
     void writeWide(std::size_t lineStart, std::size_t i, std::size_t r, std::size_t j) {
         WideBlock& block = blockFor(j - r, r);
-        char16_t* units = block.data() + block.used;
-        char16_t* decoded = units + (written_ - lineStart);
-        const char16_t* end = decoded + decodeWide(in_ + i, j - i, decoded);
+        WideOut out{narrow_ + written_, block.data() + block.used};
         for (std::size_t k = lineStart; k < written_; ++k)
             if (const std::uint8_t b = narrow_[k]; b >= 0x80) {
-                *units++ = table_ ? (*table_)[b] : char16_t(b);
+                *out.units++ = table_ ? (*table_)[b] : char16_t(b);
                 narrow_[k] = LineText::Placeholder;
             }
-        for (const char16_t* u = decoded; u != end; ++u) {
-            if (*u == 0)
-                continue;
-            if (*u < 0x80) {
-                narrow_[written_++] = std::uint8_t(*u);
-            } else {
-                narrow_[written_++] = LineText::Placeholder;
-                *units++ = *u;
-            }
-        }
-        block.used = std::size_t(units - block.data());
+        putWide(in_ + i, j - i, out);
+        written_ = std::size_t(out.bytes - narrow_);
+        block.used = std::size_t(out.units - block.data());
         block.offsets.push_back(std::uint32_t(block.used));
         endLine(true);
     }
