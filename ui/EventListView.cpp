@@ -89,6 +89,11 @@ void EventListView::setMarkHandler(MarkHandler handler) {
     viewport()->update();
 }
 
+void EventListView::setColourHandler(ColourHandler handler) {
+    colours_ = std::move(handler);
+    viewport()->update();
+}
+
 void EventListView::setRowCount(int count) {
     rowCount_ = std::max(0, count);
     if (selected_ >= rowCount_)
@@ -264,10 +269,18 @@ void EventListView::paintEvent(QPaintEvent*) {
     for (int row = first; row <= last; ++row) {
         const QRect rowRect(0, (row - first) * height, width, height);
         const bool selected = row == selected_;
-        if (selected)
+        const RowColours colours = colours_ ? colours_(row) : RowColours();
+        if (selected) {
             painter.fillRect(rowRect, palette().brush(group, QPalette::Highlight));
-        painter.setPen(
-            palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            // The selection covers the row's colour; a stripe at its start keeps it in sight.
+            if (colours.background.isValid())
+                painter.fillRect(QRect(rowRect.topLeft(), QSize(3, height)), colours.background);
+        } else if (colours.background.isValid()) {
+            painter.fillRect(rowRect, colours.background);
+        }
+        painter.setPen(selected                 ? palette().color(group, QPalette::HighlightedText)
+                       : colours.text.isValid() ? colours.text
+                                                : palette().color(group, QPalette::Text));
 
         ListItem item;
         item.Index = row;

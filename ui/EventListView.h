@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -25,6 +26,13 @@ struct CellMark {
     qsizetype length = 0;
 };
 
+// A row's own colours, asked for as the row is drawn; a colour not valid
+// leaves the palette's.
+struct RowColours {
+    QColor background;
+    QColor text;
+};
+
 // A list in report style that holds nothing per row: it draws the rows in
 // sight and asks for their text as it draws them, so ten million rows cost
 // what ten do. It scrolls by whole rows, which lets any row count fit its
@@ -37,6 +45,7 @@ public:
     using DataHandler = std::function<void(ListItem&)>;
     // The runs to mark in a row's cells, asked for as the row is drawn.
     using MarkHandler = std::function<QList<CellMark>(int row)>;
+    using ColourHandler = std::function<RowColours(int row)>;
 
     explicit EventListView(QWidget* parent = nullptr);
     ~EventListView() override;
@@ -47,6 +56,7 @@ public:
     QString columnCaption(int column) const;
     void setDataHandler(DataHandler handler);
     void setMarkHandler(MarkHandler handler);
+    void setColourHandler(ColourHandler handler);
 
     // Tells the list its rows were rebuilt; also clears a selection beyond
     // the new count.
@@ -110,6 +120,7 @@ private:
     QHeaderView* header_;
     DataHandler data_;
     MarkHandler marks_;
+    ColourHandler colours_;
     int rowCount_ = 0;
     int selected_ = -1;
     QString emptyText_;

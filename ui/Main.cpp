@@ -56,6 +56,22 @@ QPushButton* addButton(QWidget* panel, const char* name, const QString& caption,
     return button;
 }
 
+QColor mixed(const QColor& a, const QColor& b, double share) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
+}
+
+// A rule's colour made readable on the list's palette, light or dark: a
+// background is laid faintly over the list's own, a text colour is drawn
+// toward the palette's text.
+RowColours coloursOf(const HighlightRule& rule, const QPalette& palette) {
+    const QColor own = QColor::fromRgb(QRgb(rule.rgb));
+    if (rule.paint == HighlightRule::Paint::Background)
+        return {mixed(palette.color(QPalette::Base), own, 0.45), QColor()};
+    return {QColor(), mixed(palette.color(QPalette::Text), own, 0.7)};
+}
+
 } // namespace
 
 TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
@@ -99,6 +115,7 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         {150, 100});
     EView->setDataHandler([this](ListItem& item) { EViewData(item); });
     EView->setMarkHandler([this](int row) { return rowMarks(row); });
+    EView->setColourHandler([this](int row) { return rowColours(row); });
     layout->addWidget(EView);
 
     findBar_ = new FindBar(client);
@@ -613,6 +630,11 @@ void TMainForm::showFound(const FindHit& hit, bool backwards) {
     // As a rebuild shows its first row.
     selectRow(hit.row);
     makeVisible(hit.row);
+}
+
+RowColours TMainForm::rowColours(int row) const {
+    const int rule = highlight_.firstMatch(table_.rowLine(row));
+    return rule < 0 ? RowColours() : coloursOf(highlight_.rules()[rule], EView->palette());
 }
 
 QList<CellMark> TMainForm::rowMarks(int row) const {

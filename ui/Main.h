@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/EventTable.h"
+#include "events/HighlightRules.h"
 #include "settings/SettingsUi.h"
 #include "settings/WindowSettings.h"
 #include "sources/LoadedEvents.h"
@@ -133,6 +134,7 @@ private:
     void countRowsByTime();
     void showFound(const FindHit& hit, bool backwards);
     QList<CellMark> rowMarks(int row) const;
+    RowColours rowColours(int row) const;
 
     // The lines and rows shown, as the work off the UI thread reads them.
     struct Shown {
@@ -142,6 +144,7 @@ private:
 
     const LoadedEvents& loaded_;
     EventTable table_{*this};
+    HighlightRules highlight_ = HighlightRules::defaults();
     std::shared_ptr<const Shown> shown_ = std::make_shared<const Shown>();
     int shownFiles_ = 0;
     // The rebuild under way brought shown_ along.

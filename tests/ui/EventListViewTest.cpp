@@ -61,6 +61,7 @@ class EventListViewTest : public QObject {
     Q_OBJECT
 private slots:
     void paintAsksOnlyForRowsInSight();
+    void rowsTakeTheirOwnColours();
     void keysMoveTheSelection_data();
     void keysMoveTheSelection();
     void clickSelectsTheRowUnderTheMouse();
@@ -92,6 +93,28 @@ void EventListViewTest::paintAsksOnlyForRowsInSight() {
     f.view.viewport()->grab();
     QCOMPARE(*f.asked.rbegin(), TenMillion - 1);
     QVERIFY(*f.asked.begin() >= TenMillion - f.view.pageRowCount() - 1);
+}
+
+// A row's colour fills the row, but under the selection only a stripe at
+// its start; rows without one keep the palette's.
+void EventListViewTest::rowsTakeTheirOwnColours() {
+    Fixture f(10);
+    const QColor warm(250, 160, 90);
+    f.view.setColourHandler([&](int row) {
+        return row % 2 == 1 ? RowColours{warm, QColor()} : RowColours();
+    });
+    f.view.selectRow(3);
+    const QImage shot = f.view.viewport()->grab().toImage();
+    const int h = f.view.rowHeight();
+    // Far right of each row, past every text.
+    const auto colourAt = [&](int row, int x) { return QColor(shot.pixel(x, row * h + h / 2)); };
+    const int right = shot.width() - 3;
+    const QPalette::ColorGroup group = f.view.hasFocus() ? QPalette::Active : QPalette::Inactive;
+    QCOMPARE(colourAt(1, right), warm);
+    QCOMPARE(colourAt(2, right), f.view.palette().color(group, QPalette::Base));
+    QCOMPARE(colourAt(3, right), f.view.palette().color(group, QPalette::Highlight));
+    QCOMPARE(colourAt(3, 1), warm);
+    QCOMPARE(colourAt(5, right), warm);
 }
 
 void EventListViewTest::keysMoveTheSelection_data() {
