@@ -131,8 +131,11 @@ int TimeStrip::bucketAt(int x) const {
     const QRect area = barArea();
     if (!shown_ || buckets_.size() == 0 || x < area.left() || x > area.right())
         return -1;
-    return std::min(buckets_.size() - 1,
-                    int(qint64(x - area.left()) * buckets_.size() / area.width()));
+    // The last bucket whose column starts at or before x, as barColumns lays
+    // them: left(b) = b * width / n rounded down.
+    const qint64 n = buckets_.size();
+    const qint64 w = area.width();
+    return std::min(int(n) - 1, int(((x - area.left() + 1) * n + w - 1) / w - 1));
 }
 
 QString TimeStrip::describe(int bucket) const {

@@ -135,6 +135,8 @@ private slots:
     void stripDescribesItsBars_data();
     void stripDescribesItsBars();
     void clickOnABarSelectsItsFirstRow();
+    void eachPixelIsTheBarDrawnThere_data();
+    void eachPixelIsTheBarDrawnThere();
     void dragOffersTheFiltersTimeRange_data();
     void dragOffersTheFiltersTimeRange();
     void hiddenStripIsRemembered();
@@ -428,6 +430,44 @@ void FindAndStripTest::clickOnABarSelectsItsFirstRow() {
         QCOMPARE(w.form.EView->selectedRow(), row);
         const int top = w.form.EView->topRow();
         QVERIFY(top <= row && row < top + w.form.EView->pageRowCount());
+    }
+}
+
+void FindAndStripTest::eachPixelIsTheBarDrawnThere_data() {
+    QTest::addColumn<int>("buckets");
+    QTest::newRow("fewer buckets than pixels") << 7;
+    QTest::newRow("about two pixels a bucket") << 180;
+    QTest::newRow("more buckets than pixels") << 1000;
+}
+
+// Whatever the width, the bucket a pixel answers for is one drawn in it, and
+// the middle of a bar with a column of its own answers for that bar.
+void FindAndStripTest::eachPixelIsTheBarDrawnThere() {
+    QFETCH(int, buckets);
+    TimeBuckets counts;
+    counts.counts.assign(std::size_t(buckets), 1);
+    counts.firstRows.assign(std::size_t(buckets), 0);
+    TimeStrip strip;
+    strip.setBuckets(counts);
+    for (int width = 200; width <= 700; width += 37) {
+        strip.resize(width, strip.sizeHint().height());
+        const QRect first = strip.barColumns(0);
+        const QRect last = strip.barColumns(buckets - 1);
+        for (int x = first.left(); x <= last.right(); ++x) {
+            const int bucket = strip.bucketAt(x);
+            // Its column, or the gap after it, up to where the next one starts.
+            QVERIFY2(bucket >= 0 && strip.barColumns(bucket).left() <= x &&
+                         (bucket + 1 == buckets || x < strip.barColumns(bucket + 1).left()),
+                     qPrintable(QStringLiteral("width %1, x %2").arg(width).arg(x)));
+        }
+        for (int bucket = 0; bucket < buckets; ++bucket) {
+            const QRect column = strip.barColumns(bucket);
+            const bool ownColumn =
+                (bucket == 0 || strip.barColumns(bucket - 1).right() < column.left()) &&
+                (bucket + 1 == buckets || strip.barColumns(bucket + 1).left() > column.right());
+            if (ownColumn)
+                QCOMPARE(strip.bucketAt(column.center().x()), bucket);
+        }
     }
 }
 
