@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -39,7 +40,11 @@ bool FocusChain::move(bool next) const {
 bool pressFocusedButton(const QKeyEvent& key) {
     if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
         return false;
-    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    QWidget* focused = QApplication::focusWidget();
+    // Push and tool buttons only: Enter on a check box is the dialog's, not the box's.
+    QAbstractButton* button = qobject_cast<QPushButton*>(focused);
+    if (!button)
+        button = qobject_cast<QToolButton*>(focused);
     if (!button || !button->isEnabled())
         return false;
     button->click();

@@ -23,6 +23,6 @@ private:
     std::vector<QPointer<QWidget>> controls_;
 };
 
-// Enter or Return on a focused push button presses it, as Space does; true
+// Enter or Return on a focused button presses it, as Space does; true
 // when the key was so used.
 bool pressFocusedButton(const QKeyEvent& key);

@@ -6,11 +6,13 @@
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
+#include "settings/HighlightSettings.h"
 #include "sources/LocalEventFiles.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
 #include "ui/HandlerGuard.h"
+#include "ui/HighlightRulesDialog.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
@@ -22,6 +24,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,8 +107,19 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         addButton(ButtonPanel, "RemoveFiltersBtn", QStringLiteral("Remove Filters"), 251);
     ExportBtn = addButton(ButtonPanel, "ExportBtn", QStringLiteral("Export"), 371);
 
+    // The strip's row ends in the list's own tools, which stay when the strip is hidden.
+    auto* stripRow = new QHBoxLayout;
+    stripRow->setContentsMargins(0, 0, 4, 0);
     timeStrip_ = new TimeStrip(client);
-    layout->addWidget(timeStrip_);
+    stripRow->addWidget(timeStrip_, 1);
+    stripRow->addStretch(0);
+    HighlightRulesBtn = new QToolButton(client);
+    HighlightRulesBtn->setObjectName(QStringLiteral("HighlightRulesBtn"));
+    HighlightRulesBtn->setText(QStringLiteral("Highlight Rules..."));
+    HighlightRulesBtn->setAccessibleName(QStringLiteral("Highlight Rules..."));
+    HighlightRulesBtn->setToolTip(QStringLiteral("The colours of rows that hold a text"));
+    stripRow->addWidget(HighlightRulesBtn, 0, Qt::AlignVCenter);
+    layout->addLayout(stripRow);
 
     EView = new EventListView(client);
     EView->setObjectName(QStringLiteral("EView"));
@@ -205,9 +219,12 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         runGuarded(this, [&] { timeStripDragged(first, last); });
     });
 
-    tabOrder_ = FocusChain({SelectFilesBtn, SetFiltersBtn, RemoveFiltersBtn, ExportBtn, EView,
-                            findBar_->FindEdit, findBar_->FindPreviousBtn, findBar_->FindNextBtn,
-                            findBar_->MatchCaseCB, findBar_->CloseFindBtn});
+    connect(HighlightRulesBtn, &QToolButton::clicked, this,
+            [this] { runGuarded(this, [this] { editHighlightRules(); }); });
+
+    tabOrder_ = FocusChain({SelectFilesBtn, SetFiltersBtn, RemoveFiltersBtn, ExportBtn,
+                            HighlightRulesBtn, EView, findBar_->FindEdit, findBar_->FindPreviousBtn,
+                            findBar_->FindNextBtn, findBar_->MatchCaseCB, findBar_->CloseFindBtn});
 
     FormCreate();
 }
@@ -222,6 +239,7 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
     // The event table was made with the window; its lists start empty.
     runGuarded(this, [this] { LoadWindowSettings(); });
+    runGuarded(this, [this] { highlight_ = LoadHighlightRules(); });
     table_.FilterActive = false;
     if constexpr (sizeof(void*) == 8)
         setWindowTitle(windowTitle() + QStringLiteral(" (64-bit)"));
@@ -630,6 +648,15 @@ void TMainForm::showFound(const FindHit& hit, bool backwards) {
     // As a rebuild shows its first row.
     selectRow(hit.row);
     makeVisible(hit.row);
+}
+
+void TMainForm::editHighlightRules() {
+    HighlightRulesDialog dialog(highlight_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    highlight_ = dialog.rules();
+    EView->viewport()->update();
+    SaveHighlightRules(highlight_, *this);
 }
 
 RowColours TMainForm::rowColours(int row) const {

@@ -19,6 +19,7 @@ class QAction;
 class QFileDialog;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
@@ -50,6 +51,8 @@ public:
     QPushButton* SetFiltersBtn;
     QPushButton* RemoveFiltersBtn;
     QPushButton* ExportBtn;
+    // Not among the four buttons: at the end of the strip's row.
+    QToolButton* HighlightRulesBtn;
 
     // The file selection dialog, made after this window.
     TFileSelectForm* FileSelectForm = nullptr;
@@ -135,6 +138,7 @@ private:
     void showFound(const FindHit& hit, bool backwards);
     QList<CellMark> rowMarks(int row) const;
     RowColours rowColours(int row) const;
+    void editHighlightRules();
 
     // The lines and rows shown, as the work off the UI thread reads them.
     struct Shown {

@@ -271,9 +271,9 @@ void MainFormTest::keyboardAlone() {
         return names;
     };
     QCOMPARE(focused(), "SelectFilesBtn");
-    QCOMPARE(walk(Qt::Key_Tab, 5), QStringList({"SetFiltersBtn", "RemoveFiltersBtn", "ExportBtn",
-                                                "EView", "SelectFilesBtn"}));
-    QCOMPARE(walk(Qt::Key_Backtab, 2), QStringList({"EView", "ExportBtn"}));
+    QCOMPARE(walk(Qt::Key_Tab, 6), QStringList({"SetFiltersBtn", "RemoveFiltersBtn", "ExportBtn",
+                                                "HighlightRulesBtn", "EView", "SelectFilesBtn"}));
+    QCOMPARE(walk(Qt::Key_Backtab, 3), QStringList({"EView", "HighlightRulesBtn", "ExportBtn"}));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focused(), "RemoveFiltersBtn");
