@@ -112,7 +112,6 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     stripRow->setContentsMargins(0, 0, 4, 0);
     timeStrip_ = new TimeStrip(client);
     stripRow->addWidget(timeStrip_, 1);
-    stripRow->addStretch(0);
     HighlightRulesBtn = new QToolButton(client);
     HighlightRulesBtn->setObjectName(QStringLiteral("HighlightRulesBtn"));
     HighlightRulesBtn->setText(QStringLiteral("Highlight Rules..."));
