@@ -18,19 +18,15 @@ const ByteTable* narrowTable() {
     return AnsiCodePage::singleByteTable();
 }
 
-LineList decodeUtf16(BigBuffer bytes, std::size_t size, bool bigEndian) {
-    return cutUtf16Lines(std::move(bytes), 1, size / 2, narrowTable(), bigEndian);
-}
-
-LineList decodeAnsi(BigBuffer bytes, std::size_t size) {
+LineList decodeAnsi(BigBuffer bytes, std::size_t start, std::size_t size) {
     const ByteTable* table = AnsiCodePage::singleByteTable();
     if (!table) {
-        QString text = AnsiCodePage::decode(
-            QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(size)));
+        QString text = AnsiCodePage::decode(QByteArrayView(
+            reinterpret_cast<const char*>(bytes.data()) + start, qsizetype(size - start)));
         bytes = BigBuffer();
         return cutTextLines(std::move(text), narrowTable());
     }
-    return cutCodePageLines(std::move(bytes), 0, size, table);
+    return cutCodePageLines(std::move(bytes), start, size, table);
 }
 
 QString openErrorText(const QString& fileName, const QString& reason) {
@@ -40,15 +36,40 @@ QString openErrorText(const QString& fileName, const QString& reason) {
 
 } // namespace
 
+std::optional<EventLogMark> eventLogMark(const std::uint8_t* p, std::size_t size, bool complete) {
+    if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return EventLogMark{EventLogEncoding::Utf8, 3};
+    if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE)
+        return EventLogMark{EventLogEncoding::Utf16Le, 2};
+    if (size >= 2 && p[0] == 0xFE && p[1] == 0xFF)
+        return EventLogMark{EventLogEncoding::Utf16Be, 2};
+    // EF or EF BB may yet become the UTF-8 mark, FF or FE a UTF-16 one.
+    const bool markBegun = (size == 1 && (p[0] == 0xEF || p[0] == 0xFF || p[0] == 0xFE)) ||
+                           (size == 2 && p[0] == 0xEF && p[1] == 0xBB);
+    if ((size == 0 || markBegun) && !complete)
+        return std::nullopt;
+    return EventLogMark{};
+}
+
+LineList decodeEventLogText(BigBuffer bytes, std::size_t start, std::size_t size,
+                            EventLogEncoding encoding) {
+    switch (encoding) {
+    case EventLogEncoding::Utf8:
+        return cutUtf8Lines(std::move(bytes), start, size, narrowTable());
+    case EventLogEncoding::Utf16Le:
+    case EventLogEncoding::Utf16Be:
+        return cutUtf16Lines(std::move(bytes), start / 2, size / 2, narrowTable(),
+                             encoding == EventLogEncoding::Utf16Be);
+    case EventLogEncoding::Ansi:
+        break;
+    }
+    return decodeAnsi(std::move(bytes), start, size);
+}
+
 LineList decodeEventLog(BigBuffer bytes, std::size_t size) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-        return cutUtf8Lines(std::move(bytes), 3, size, narrowTable());
-    if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE)
-        return decodeUtf16(std::move(bytes), size, false);
-    if (size >= 2 && p[0] == 0xFE && p[1] == 0xFF)
-        return decodeUtf16(std::move(bytes), size, true);
-    return decodeAnsi(std::move(bytes), size);
+    const EventLogMark mark = *eventLogMark(p, size, true);
+    return decodeEventLogText(std::move(bytes), std::size_t(mark.size), size, mark.encoding);
 }
 
 void TStringList2::LoadFromFile(const QString& FileName) {
@@ -79,4 +100,5 @@ void TStringList2::LoadFromFile(const QString& FileName) {
         got += n;
     }
     LineList::operator=(decodeEventLog(std::move(bytes), std::size_t(got)));
+    bytesRead_ = got;
 }

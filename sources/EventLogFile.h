@@ -4,9 +4,27 @@
 #include "platform/BigBuffer.h"
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 // Largest event log file that is read; larger ones are refused by name.
 constexpr qint64 MaxEventLogFileSize = (qint64(1) << 31) - 1;
+
+// How an event log file's text is written, as its byte order mark tells.
+enum class EventLogEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
+
+// The encoding the first bytes of a file give, and how many bytes its mark
+// takes; nothing while they are too few to tell (a mark still being written).
+struct EventLogMark {
+    EventLogEncoding encoding = EventLogEncoding::Ansi;
+    int size = 0;
+};
+std::optional<EventLogMark> eventLogMark(const std::uint8_t* bytes, std::size_t size,
+                                         bool complete);
+
+// The lines of bytes [start, size) of buffer, text in encoding with no mark.
+LineList decodeEventLogText(BigBuffer bytes, std::size_t start, std::size_t size,
+                            EventLogEncoding encoding);
 
 // Turns the bytes of an event log file into its lines. The byte order mark
 // picks the encoding (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE) and is
@@ -23,4 +41,9 @@ public:
     // "Cannot open file ..." when it cannot be opened, is too large or is
     // not a regular file.
     void LoadFromFile(const QString& FileName);
+    // How many bytes of the file the last load read.
+    qint64 bytesRead() const { return bytesRead_; }
+
+private:
+    qint64 bytesRead_ = 0;
 };

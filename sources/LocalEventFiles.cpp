@@ -53,7 +53,8 @@ private:
         try {
             TStringList2 list;
             list.LoadFromFile(paths_[i]);
-            result.bytes = QFileInfo(paths_[i]).size();
+            // What was read, not the size now: the file may be growing.
+            result.bytes = list.bytesRead();
             progress_.addBytes(result.bytes);
             result.lines = std::move(list);
             qCInfo(lcLoad) << "read" << paths_[i] << result.bytes << "bytes,"
@@ -124,6 +125,7 @@ LoadResult LocalEventFiles::loadFiles(const QStringList& paths, WorkProgress& pr
     LoadedEvents& loaded = result.events;
     qint64 bytes = 0;
     try {
+        int i = 0;
         for (ParallelFileReader::Result& file : ParallelFileReader(paths, progress).run()) {
             if (file.outOfMemory)
                 throw std::bad_alloc();
@@ -135,6 +137,7 @@ LoadResult LocalEventFiles::loadFiles(const QStringList& paths, WorkProgress& pr
             if (!file.lines)
                 throw WorkCancelled();
             loaded.LoadedLines.append(*file.lines);
+            loaded.parts.push_back({paths[i++], file.lines->count(), file.bytes});
             ++loaded.LoadedFileCount;
             bytes += file.bytes;
         }

@@ -114,6 +114,7 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
 
     LoadResult result;
     LoadedEvents& loaded = result.events;
+    loaded.remote = true;
     qint64 bytes = 0;
     const int selected = int(entries.size());
     for (const QString& entry : entries) {
@@ -155,6 +156,7 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
         // The first line is the Result line of a well-formed answer.
         try {
             loaded.LoadedLines.append(response, 1, response.count() - 1);
+            loaded.parts.push_back({entry, response.count() - 1, dayBytes});
         } catch (const std::bad_alloc&) {
             result.error = tooLargeForMemoryText(loaded.LoadedFileCount, selected, bytes);
             break;

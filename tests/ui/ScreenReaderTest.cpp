@@ -103,8 +103,10 @@ void ScreenReaderTest::everyFocusableControlHasAName() {
 void ScreenReaderTest::statusLinesAreReadable() {
     Startup program;
     TMainForm& main = program.mainForm();
-    LoadedEvents loaded{
-        linesOf(u"2026-11-03 14:22:07|Login|Ann\r\n2026-11-03 14:22:09|Table|7\r\n"), 2};
+    LoadedEvents loaded;
+    loaded.LoadedLines =
+        linesOf(u"2026-11-03 14:22:07|Login|Ann\r\n2026-11-03 14:22:09|Table|7\r\n");
+    loaded.LoadedFileCount = 2;
     main.showLoadedEvents(loaded);
     waitForWork(main);
     QStringList panels;
