@@ -22,3 +22,11 @@ void EventTable::rebuild(RowMap rows, bool filterActive) {
     FilterActive = filterActive;
     view_.UpdateStatusBar();
 }
+
+void EventTable::grow(LineList lines, RowMap rows) {
+    EventLines = std::move(lines);
+    rows_ = std::move(rows);
+    view_.setRowCount(rows_.count());
+    view_.repaintRows();
+    view_.UpdateStatusBar();
+}

@@ -31,6 +31,11 @@ public:
     // Replaces the rows shown and runs the tail every rebuild ends with.
     void rebuild(RowMap rows, bool filterActive);
 
+    // The lines grew, or their end was read again, and rows keeps the rows
+    // of the lines before the change: the view keeps its selection and its
+    // place, and the filter stays as it was.
+    void grow(LineList lines, RowMap rows);
+
     int rowCount() const { return rows_.count(); }
     const RowMap& rows() const { return rows_; }
     LineText rowLine(int row) const { return EventLines.line(rows_.line(row).value); }

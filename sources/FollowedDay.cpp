@@ -43,9 +43,9 @@ FollowStep FollowedDay::take(const LineList& held, const LineList& fetched) {
         ++same;
     }
     // A last line read while it was being written may have grown since.
-    const bool grew = same == lineCount_ ||
-                      (same == lineCount_ - 1 && same < fetched.count() &&
-                       beginsWith(fetched.line(same), held.line(firstLine_ + same)));
+    const bool grew =
+        same == lineCount_ || (same == lineCount_ - 1 && same < fetched.count() &&
+                               beginsWith(fetched.line(same), held.line(firstLine_ + same)));
     if (same == lineCount_ && fetched.count() == lineCount_)
         return step;
     if (!grew)

@@ -60,7 +60,8 @@ PlatformError readError(const QFile& file) {
 // Finds where the held lines of a file the load read end: after the last
 // break the load read, a line the load read without its break starting
 // there.
-void settle(FollowedFile& file, QFile& in) {
+void settle(FollowedFile& settled, QFile& in) {
+    FollowedFile file = settled;
     file.settled = true;
     const QByteArray head = readAt(in, 0, std::min<qint64>(3, file.loadedTo));
     file.mark = eventLogMark(reinterpret_cast<const std::uint8_t*>(head.constData()),
@@ -68,6 +69,7 @@ void settle(FollowedFile& file, QFile& in) {
     if (!file.mark) {
         // Only the start of a mark was read: all of it is read again.
         file.openLine = file.lineCount > 0;
+        settled = std::move(file);
         return;
     }
     const qint64 start = file.mark->size;
@@ -93,8 +95,9 @@ void settle(FollowedFile& file, QFile& in) {
     file.openLine = file.lineCount > 0 && rest.count('\0') != rest.size();
     if (file.openLine)
         file.afterCr = false;
-    file.tail = readAt(in, std::max<qint64>(0, file.next - TailBytes),
-                       std::min(file.next, TailBytes));
+    file.tail =
+        readAt(in, std::max<qint64>(0, file.next - TailBytes), std::min(file.next, TailBytes));
+    settled = std::move(file);
 }
 
 } // namespace
@@ -121,7 +124,8 @@ std::optional<FollowedFiles::Growth> FollowedFiles::grow(FollowedFile& file, boo
     if (!file.settled)
         settle(file, in);
     const qint64 size = in.size();
-    if (size < file.next || readAt(in, file.next - file.tail.size(), file.tail.size()) != file.tail) {
+    if (size < file.next ||
+        readAt(in, file.next - file.tail.size(), file.tail.size()) != file.tail) {
         reread = true;
         TStringList2 lines;
         lines.LoadFromFile(file.path);
@@ -166,14 +170,18 @@ std::optional<FollowedFiles::Growth> FollowedFiles::grow(FollowedFile& file, boo
     const qint64 end = start + found;
     if (file.afterCr && unitAt(p + start, encoding) == u'\n')
         start += unit;
-
-    file.afterCr = unitAt(p + end - unit, encoding) == u'\r';
-    file.tail = (file.tail + QByteArray(reinterpret_cast<const char*>(p), end)).right(TailBytes);
-    file.next += end;
+    const bool endsInCr = unitAt(p + end - unit, encoding) == u'\r';
+    // The cut writes over the bytes, so what the next look compares goes first.
+    const qint64 kept = std::min(end, TailBytes);
+    QByteArray tail = (file.tail + QByteArray(reinterpret_cast<const char*>(p + end - kept), kept))
+                          .right(TailBytes);
+    LineList lines =
+        decodeEventLogText(std::move(bytes), std::size_t(start), std::size_t(end), encoding);
     const int replaceFrom = file.openLine ? file.lineCount - 1 : file.lineCount;
+    file.afterCr = endsInCr;
+    file.tail = std::move(tail);
+    file.next += end;
     file.openLine = false;
-    LineList lines = decodeEventLogText(std::move(bytes), std::size_t(start), std::size_t(end),
-                                        encoding);
     file.lineCount = replaceFrom + lines.count();
     return Growth{replaceFrom, std::move(lines)};
 }

@@ -424,6 +424,9 @@ void TFileSelectForm::OKBtnClick() {
         return;
     }
     loaded_.LoadedFileCount = 0;
+    dayFetch_ = [remote = remote_, fields](const QString& entry, LoadReport& report) {
+        return remote->files.LoadRemoteFiles(fields, {entry}, report);
+    };
     work_.start<LoadResult>(
         [remote = remote_, fields, entries](LoadReport& report) {
             return remote->files.LoadRemoteFiles(fields, entries, report);

@@ -3,6 +3,7 @@
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
+#include "events/RowGrowth.h"
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
@@ -11,6 +12,7 @@
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
+#include "ui/FollowWatch.h"
 #include "ui/HandlerGuard.h"
 #include "ui/HighlightRulesDialog.h"
 #include "ui/KeyboardFocus.h"
@@ -18,6 +20,7 @@
 #include "ui/WindowFonts.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -33,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -75,7 +79,30 @@ RowColours coloursOf(const HighlightRule& rule, const QPalette& palette) {
     return {QColor(), mixed(palette.color(QPalette::Text), own, 0.7)};
 }
 
+// The intervals offered for asking a server again, in seconds.
+constexpr int FollowIntervals[] = {2, 5, 10, 30, 60};
+
+// Lets go of lines and rows on the work pool: unmapping a month's text would
+// hold the UI thread for milliseconds.
+template <class T> void releaseOnPool(std::shared_ptr<T> held) {
+    try {
+        WorkPool::start([held = std::move(held)]() mutable { held.reset(); });
+    } catch (const std::bad_alloc&) {
+        // Then they go here.
+    }
+}
+
 } // namespace
+
+// What a look at the followed logs found, the rows of it, and how far the
+// logs are read once it is shown.
+struct FollowUpdate {
+    FollowStep step;
+    GrownRows rows;
+    FollowedFiles files;
+    FollowedDay day;
+    bool stateKept = true; // false when the look failed part-way
+};
 
 TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     : QMainWindow(parent)
@@ -112,6 +139,20 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     stripRow->setContentsMargins(0, 0, 4, 0);
     timeStrip_ = new TimeStrip(client);
     stripRow->addWidget(timeStrip_, 1);
+    followAction_ = new QAction(QStringLiteral("Follow"), this);
+    followAction_->setCheckable(true);
+    followAction_->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    followAction_->setToolTip(QStringLiteral(
+        "Show lines as they are written to the files or today's day (Ctrl+Shift+F)"));
+    auto* intervals = new QMenu(QStringLiteral("Ask the Server Every"), this);
+    intervals->setObjectName(QStringLiteral("FollowIntervalMenu"));
+    FollowBtn = new QToolButton(client);
+    FollowBtn->setObjectName(QStringLiteral("FollowBtn"));
+    FollowBtn->setDefaultAction(followAction_);
+    FollowBtn->setAccessibleName(QStringLiteral("Follow"));
+    FollowBtn->setMenu(intervals);
+    FollowBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    stripRow->addWidget(FollowBtn, 0, Qt::AlignVCenter);
     HighlightRulesBtn = new QToolButton(client);
     HighlightRulesBtn->setObjectName(QStringLiteral("HighlightRulesBtn"));
     HighlightRulesBtn->setText(QStringLiteral("Highlight Rules..."));
@@ -157,9 +198,9 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         line->setSeparator(true);
         return line;
     };
-    addActions({find, findNextAction, findPreviousAction});
-    EView->addActions(
-        {separator(), find, findNextAction, findPreviousAction, separator(), timeStripAction_});
+    addActions({find, findNextAction, findPreviousAction, followAction_});
+    EView->addActions({separator(), find, findNextAction, findPreviousAction, separator(),
+                       timeStripAction_, followAction_, intervals->menuAction()});
     timeStrip_->addAction(timeStripAction_);
     timeStrip_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -182,7 +223,12 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         QStringLiteral("Lines whose type has no box in the filter dialog are not shown while a "
                        "filter with type boxes is set"));
     StatusBar1->addWidget(otherTypesNote_, 1);
+    followNote_ = new QLabel(StatusBar1);
+    followNote_->setObjectName(QStringLiteral("FollowNote"));
+    followNote_->setTextFormat(Qt::PlainText);
+    StatusBar1->addPermanentWidget(followNote_);
     setStatusBar(StatusBar1);
+    followWatch_ = new FollowWatch(this);
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -220,8 +266,23 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
 
     connect(HighlightRulesBtn, &QToolButton::clicked, this,
             [this] { runGuarded(this, [this] { editHighlightRules(); }); });
+    connect(followAction_, &QAction::toggled, this,
+            [this](bool on) { runGuarded(this, [&] { setFollowing(on); }); });
+    connect(followWatch_, &FollowWatch::lookDue, this, guarded(this, &TMainForm::lookAgain));
+    connect(intervals, &QMenu::aboutToShow, this, [this, intervals] {
+        intervals->clear();
+        auto* group = new QActionGroup(intervals);
+        for (const int seconds : FollowIntervals) {
+            QAction* every = intervals->addAction(QStringLiteral("%1 seconds").arg(seconds));
+            every->setCheckable(true);
+            every->setChecked(seconds == follow_.intervalSeconds);
+            group->addAction(every);
+            connect(every, &QAction::triggered, this,
+                    [this, seconds] { runGuarded(this, [&] { setFollowInterval(seconds); }); });
+        }
+    });
 
-    tabOrder_ = FocusChain({SelectFilesBtn, SetFiltersBtn, RemoveFiltersBtn, ExportBtn,
+    tabOrder_ = FocusChain({SelectFilesBtn, SetFiltersBtn, RemoveFiltersBtn, ExportBtn, FollowBtn,
                             HighlightRulesBtn, EView, findBar_->FindEdit, findBar_->FindPreviousBtn,
                             findBar_->FindNextBtn, findBar_->MatchCaseCB, findBar_->CloseFindBtn});
 
@@ -239,6 +300,12 @@ void TMainForm::FormCreate() {
     // The event table was made with the window; its lists start empty.
     runGuarded(this, [this] { LoadWindowSettings(); });
     runGuarded(this, [this] { highlight_ = LoadHighlightRules(); });
+    runGuarded(this, [this] { follow_ = LoadFollowSettings(); });
+    {
+        const QSignalBlocker quiet(followAction_);
+        followAction_->setChecked(follow_.follow);
+    }
+    updateFollowNote();
     table_.FilterActive = false;
     if constexpr (sizeof(void*) == 8)
         setWindowTitle(windowTitle() + QStringLiteral(" (64-bit)"));
@@ -312,8 +379,8 @@ void TMainForm::FormResize() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The window always closes, and the program ends with it: whatever runs
     // is abandoned.
-    for (BackgroundWork* work :
-         {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_, &stripWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_,
+                                 &stripWork_, &followWork_})
         work->cancel();
     runGuarded(this, [this] { SaveWindowSettings(); });
     event->accept();
@@ -339,6 +406,15 @@ void TMainForm::TopPanelResize() {
 }
 
 void TMainForm::showLoadedEvents(const LoadedEvents& events) {
+    // What is followed from now on is what was loaded.
+    followWork_.cancel();
+    followsRemote_ = events.remote;
+    followedFiles_ = events.remote ? FollowedFiles() : FollowedFiles(events.parts);
+    followedDay_ = todaysDay(events, QDate::currentDate());
+    followState_.clear();
+    followStateIsError_ = false;
+    lastGrew_ = QTime();
+    startFollowing();
     // Where a user goes next: the rows, from the first one.
     EView->setFocus(Qt::OtherFocusReason);
     if (table_.FilterActive)
@@ -373,32 +449,33 @@ void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, 
                          qsizetype otherTypesHidden) {
     LineList held = lines;
     auto shown = std::make_shared<const Shown>(Shown{lines, rows});
-    // The lines shown so far may be the last of a month: unmapping a gigabyte
-    // would hold the UI thread for milliseconds, so the work pool lets go of
-    // them. Copies share the text, and making them is all that may fail.
+    // The lines shown so far may be the last of a month. Copies share the
+    // text, and making them is all that may fail.
     auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
         table_.EventLines, shown_);
     // Nothing below fails.
     table_.HandOver(std::move(held));
     shown_ = std::move(shown);
-    try {
-        WorkPool::start([before = std::move(before)]() mutable { before.reset(); });
-    } catch (const std::bad_alloc&) {
-        // Then they go here.
-    }
+    releaseOnPool(std::move(before));
+    ++linesVersion_;
     shownFiles_ = files;
     shownPrepared_ = true;
     table_.rebuild(std::move(rows), filterActive);
     shownPrepared_ = false;
     // An empty list says why when the filter emptied it.
     EView->setEmptyText(filterActive && EView->rowCount() == 0 ? NoRowsMatchText : QString());
-    // The type test drops lines whose type has no box at all; say so, as no
-    // box tells it.
-    otherTypesNote_->setText(otherTypesHidden == 1 ? QStringLiteral("1 line of another type hidden")
-                             : otherTypesHidden > 1
-                                 ? QStringLiteral("%1 lines of other types hidden")
-                                       .arg(QLocale().toString(otherTypesHidden))
-                                 : QString());
+    showOtherTypesHidden(otherTypesHidden);
+}
+
+// The type test drops lines whose type has no box at all; say so, as no box
+// tells it.
+void TMainForm::showOtherTypesHidden(qsizetype count) {
+    otherTypesHidden_ = count;
+    otherTypesNote_->setText(
+        count == 1 ? QStringLiteral("1 line of another type hidden")
+        : count > 1
+            ? QStringLiteral("%1 lines of other types hidden").arg(QLocale().toString(count))
+            : QString());
 }
 
 void TMainForm::filterRows(const LineList& lines, int files) {
@@ -527,7 +604,9 @@ void TMainForm::rowsRebuilt() noexcept {
 }
 
 void TMainForm::countRowsByTime() {
-    timeStrip_->clear();
+    // Rows that grew keep their bars until the new ones are counted.
+    if (!rowsGrowing_)
+        timeStrip_->clear();
     if (timeStrip_->isHidden()) {
         stripWork_.cancel();
         return;
@@ -671,4 +750,160 @@ QList<CellMark> TMainForm::rowMarks(int row) const {
     for (const FieldRun& run : findInFields(table_.rowLine(row), what))
         marks.append({int(run.field), run.start, run.length});
     return marks;
+}
+
+void TMainForm::setFollowing(bool on) {
+    follow_.follow = on;
+    if (followAction_->isChecked() != on)
+        followAction_->setChecked(on);
+    followState_.clear();
+    followStateIsError_ = false;
+    startFollowing();
+    SaveFollowSettings(follow_, *this);
+    // What was written while nobody looked shows at once.
+    if (on)
+        lookAgain();
+}
+
+void TMainForm::setFollowInterval(int seconds) {
+    follow_.intervalSeconds = std::max(FollowSettings::MinimumIntervalSeconds, seconds);
+    startFollowing();
+    SaveFollowSettings(follow_, *this);
+}
+
+void TMainForm::startFollowing() {
+    followWatch_->stop();
+    if (!follow_.follow) {
+        followWork_.cancel();
+    } else if (followsRemote_) {
+        if (!followedDay_.isEmpty())
+            followWatch_->pollEvery(follow_.intervalSeconds * 1000);
+    } else {
+        watchFollowedFiles();
+    }
+    updateFollowNote();
+}
+
+void TMainForm::watchFollowedFiles() {
+    QStringList paths;
+    for (const FollowedFile& file : followedFiles_.files())
+        paths.append(file.path);
+    if (!paths.isEmpty())
+        followWatch_->watchFiles(paths);
+}
+
+void TMainForm::lookAgain() {
+    // Nothing changes under a dialog or under work that holds the window.
+    if (!follow_.follow || followWork_.isBusy() || isWorking() || QApplication::activeModalWidget())
+        return;
+    if (followsRemote_ ? followedDay_.isEmpty() || !FileSelectForm : followedFiles_.isEmpty())
+        return;
+    std::optional<FilterSettings> filter;
+    if (table_.FilterActive)
+        filter = FilterForm->settings();
+    TFileSelectForm::DayFetch fetch;
+    if (followsRemote_)
+        fetch = FileSelectForm->dayFetch();
+    if (followsRemote_ && !fetch)
+        return;
+    followWork_.start<FollowUpdate>(
+        [shown = shown_, filter, hidden = otherTypesHidden_, files = followedFiles_,
+         day = followedDay_, fetch](LoadReport& report) mutable {
+            FollowUpdate update;
+            try {
+                if (fetch) {
+                    const LoadResult fetched = fetch(day.entry(), report);
+                    if (fetched.failed())
+                        update.step.error = fetched.error;
+                    else
+                        update.step = day.take(shown->lines, fetched.events.LoadedLines);
+                } else {
+                    update.step = files.lookAgain(shown->lines);
+                }
+                if (update.step.changed)
+                    update.rows = growRows(shown->rows, hidden, shown->lines, update.step.lines,
+                                           update.step.keptLines, filter ? &*filter : nullptr);
+            } catch (const std::bad_alloc&) {
+                update = {};
+                update.stateKept = false;
+                update.step.error = QStringLiteral("Not enough memory for the lines added");
+            } catch (const PlatformError& e) {
+                update = {};
+                update.stateKept = false;
+                update.step.error = e.text();
+            }
+            if (update.stateKept) {
+                update.files = std::move(files);
+                update.day = std::move(day);
+            }
+            return update;
+        },
+        [this, version = linesVersion_](FollowUpdate update) {
+            showFollowed(std::move(update), version);
+        });
+}
+
+void TMainForm::showFollowed(FollowUpdate update, int version) {
+    // The lines changed since the look began: the next look reads it again.
+    if (version != linesVersion_ || !follow_.follow)
+        return;
+    const FollowStep& step = update.step;
+    if (update.stateKept) {
+        if (followsRemote_)
+            followedDay_ = std::move(update.day);
+        else
+            followedFiles_ = std::move(update.files);
+    }
+    // A failure shows until a look succeeds, a file read again until the next growth.
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    if (!step.error.isEmpty())
+        followState_ = QStringLiteral("%1 (%2)").arg(step.error, now);
+    else if (!step.reread.isEmpty())
+        followState_ = QStringLiteral("%1 changed and was read again (%2)")
+                           .arg(step.reread.join(QStringLiteral(", ")), now);
+    else if (step.changed || followStateIsError_)
+        followState_.clear();
+    followStateIsError_ = !step.error.isEmpty();
+    shownFiles_ += int(step.added.size());
+    if (step.changed) {
+        const int lastRow = EView->rowCount() - 1;
+        const bool followEnd = EView->selectedRow() == lastRow;
+        auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
+            table_.EventLines, shown_);
+        shown_ = std::make_shared<const Shown>(Shown{step.lines, update.rows.rows});
+        releaseOnPool(std::move(before));
+        shownPrepared_ = rowsGrowing_ = true;
+        table_.grow(step.lines, update.rows.rows);
+        shownPrepared_ = rowsGrowing_ = false;
+        ++linesVersion_;
+        showOtherTypesHidden(update.rows.otherTypesHidden);
+        if (followEnd && EView->rowCount() > 0) {
+            selectRow(EView->rowCount() - 1);
+            makeVisible(EView->rowCount() - 1);
+        }
+        lastGrew_ = QTime::currentTime();
+    }
+    // A new day's file, or a file made again under its name, is watched too.
+    if (!followsRemote_)
+        watchFollowedFiles();
+    UpdateStatusBar();
+    updateFollowNote();
+}
+
+QString TMainForm::followNote() const {
+    if (!follow_.follow)
+        return {};
+    if (followsRemote_ ? followedDay_.isEmpty() : followedFiles_.isEmpty())
+        return followsRemote_ ? QStringLiteral("Following: today's day is not loaded")
+                              : QStringLiteral("Following: no files loaded");
+    QString note = QStringLiteral("Following");
+    if (lastGrew_.isValid())
+        note += QStringLiteral(", last grew at ") + lastGrew_.toString(QStringLiteral("HH:mm:ss"));
+    if (!followState_.isEmpty())
+        note += QStringLiteral("; ") + followState_;
+    return note;
+}
+
+void TMainForm::updateFollowNote() {
+    followNote_->setText(followNote());
 }

@@ -2,14 +2,19 @@
 
 #include "events/EventTable.h"
 #include "events/HighlightRules.h"
+#include "settings/FollowSettings.h"
 #include "settings/SettingsUi.h"
 #include "settings/WindowSettings.h"
+#include "sources/FollowedDay.h"
+#include "sources/FollowedFiles.h"
 #include "sources/LoadedEvents.h"
 #include "ui/BackgroundWork.h"
 #include "ui/EventListView.h"
 #include "ui/KeyboardFocus.h"
 
 #include <memory>
+
+#include <QTime>
 
 #include <QMainWindow>
 
@@ -24,6 +29,8 @@ class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
 class TimeStrip;
+class FollowWatch;
+struct FollowUpdate;
 
 // The main window: the four commands, the list of the rows shown and a
 // three-panel status bar. It owns the event table and shows what the file
@@ -52,6 +59,7 @@ public:
     QPushButton* RemoveFiltersBtn;
     QPushButton* ExportBtn;
     // Not among the four buttons: at the end of the strip's row.
+    QToolButton* FollowBtn;
     QToolButton* HighlightRulesBtn;
 
     // The file selection dialog, made after this window.
@@ -97,6 +105,17 @@ public:
     // Offers the span of buckets first to last as the filter's time range.
     void timeStripDragged(int first, int last);
 
+    // Follows the loaded files, or today's day of a server, as they grow.
+    void setFollowing(bool on);
+    bool isFollowing() const { return follow_.follow; }
+    // How often a server's day is asked for again.
+    void setFollowInterval(int seconds);
+    // Looks at the followed logs now, unless a look or other work is under way.
+    void lookAgain();
+    bool isLooking() const { return followWork_.isBusy(); }
+    // The status bar's note on following.
+    QString followNote() const;
+
     // EventTableView
     void setRowCount(int count) override;
     int rowCount() const override;
@@ -139,6 +158,12 @@ private:
     QList<CellMark> rowMarks(int row) const;
     RowColours rowColours(int row) const;
     void editHighlightRules();
+    void showOtherTypesHidden(qsizetype count);
+    // Starts watching what the lines shown came from, when following.
+    void startFollowing();
+    void watchFollowedFiles();
+    void showFollowed(FollowUpdate update, int version);
+    void updateFollowNote();
 
     // The lines and rows shown, as the work off the UI thread reads them.
     struct Shown {
@@ -153,6 +178,22 @@ private:
     int shownFiles_ = 0;
     // The rebuild under way brought shown_ along.
     bool shownPrepared_ = false;
+    // The rows shown grew: what was counted of them stays until counted again.
+    bool rowsGrowing_ = false;
+    qsizetype otherTypesHidden_ = 0;
+    // Counts the changes of the lines shown, so that a look at the followed
+    // logs that started before one is dropped.
+    int linesVersion_ = 0;
+    FollowSettings follow_;
+    FollowedFiles followedFiles_;
+    FollowedDay followedDay_;
+    bool followsRemote_ = false;
+    FollowWatch* followWatch_;
+    QAction* followAction_;
+    QLabel* followNote_;
+    QString followState_; // what a look found, for the note
+    bool followStateIsError_ = false;
+    QTime lastGrew_;
     WindowSettings window_;
     QLabel* statusPanels_[3];
     QLabel* otherTypesNote_;
@@ -167,4 +208,5 @@ private:
     BackgroundWork findWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork countWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};
+    BackgroundWork followWork_{this, BackgroundWork::Shows::Nothing};
 };

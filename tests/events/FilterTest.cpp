@@ -2,6 +2,7 @@
 // no box, the fast pass against the one that follows the definition line by
 // line, and the rebuild tail.
 #include "events/EventFilter.h"
+#include "events/RowGrowth.h"
 #include "tests/events/StoredLines.h"
 #include "tests/support/EventViews.h"
 #include "tests/support/TextLines.h"
@@ -105,6 +106,8 @@ private slots:
     void parallelPassEqualsOneByOne();
     void applyFiltersRebuildsTheRows();
     void applyFiltersWithNoLines();
+    void grownRowsJudgeOnlyTheNewLines_data();
+    void grownRowsJudgeOnlyTheNewLines();
 };
 
 void FilterTest::keepsLinesThatPassFourTests_data() {
@@ -372,6 +375,43 @@ void FilterTest::applyFiltersWithNoLines() {
     ApplyFilters(table, FilterSettings());
     QCOMPARE(view.calls, (QStringList{"count 0 (rows 0)", "repaint", "status filter=1"}));
     QCOMPARE(table.FilterActive, true);
+}
+
+void FilterTest::grownRowsJudgeOnlyTheNewLines_data() {
+    QTest::addColumn<QStringList>("after"); // the lines from the third on, now
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<qsizetype>("hidden");
+    // Before: two Login lines, then a Chat line of a type in no box, which
+    // stays or is replaced.
+    QTest::newRow("lines added") << QStringList{eventLine("Chat", "win"), eventLine("Login", "win"),
+                                                eventLine("Login", "no"), eventLine("Chat", "win")}
+                                 << QList<int>{0, 3} << qsizetype(2);
+    QTest::newRow("last line replaced")
+        << QStringList{eventLine("Login", "win more")} << QList<int>{0, 2} << qsizetype(0);
+    QTest::newRow("nothing passes")
+        << QStringList{eventLine("Login", "lose")} << QList<int>{0} << qsizetype(0);
+}
+
+// The rows before the change stay as shown even where the filter would judge
+// them otherwise now; the hidden count loses what the replaced line counted.
+void FilterTest::grownRowsJudgeOnlyTheNewLines() {
+    QFETCH(QStringList, after);
+    QFETCH(QList<int>, rows);
+    QFETCH(qsizetype, hidden);
+    const FilterSettings filter = settings(Open, Close, QStringLiteral("Login"), {"win"});
+    const QString head = eventLine("Login", "x win") + "\n" + eventLine("Login", "win") + "\n";
+    const LineList before = linesOf(head + eventLine("Chat", "win") + "\n");
+    const LineList now = linesOf(head + after.join("\n") + "\n");
+    // As shown: line 0 only, though line 1 passes the filter too; one hidden for line 2.
+    const RowMap shown = RowMap::ofLines({LineIndex{0}});
+    const bool replaced = after.size() == 1;
+    const GrownRows grown = growRows(shown, 1, before, now, replaced ? 2 : 3, &filter);
+    QList<int> got;
+    for (int row = 0; row < grown.rows.count(); ++row)
+        got.append(grown.rows.line(row).value);
+    QCOMPARE(got, rows);
+    QCOMPARE(grown.otherTypesHidden, hidden);
+    QCOMPARE(growRows(shown, 1, before, now, 2, nullptr).rows.count(), now.count());
 }
 
 QTEST_GUILESS_MAIN(FilterTest)

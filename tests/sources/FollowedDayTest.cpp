@@ -21,8 +21,8 @@ void FollowedDayTest::takesWhatTheServerAdded_data() {
     QTest::newRow("grew") << held << held + QStringLiteral("d|a|4\nd|a|5\n") << 3 << false;
     QTest::newRow("last line completed")
         << QStringLiteral("d|a|1\nd|a|2\nd|a") << held + QStringLiteral("d|a|4\n") << 2 << false;
-    QTest::newRow("a line changed") << held << QStringLiteral("d|a|1\nd|X|2\nd|a|3\nd|a|4\n") << 1
-                                    << true;
+    QTest::newRow("a line changed")
+        << held << QStringLiteral("d|a|1\nd|X|2\nd|a|3\nd|a|4\n") << 1 << true;
     QTest::newRow("shorter") << held << QStringLiteral("d|a|1\n") << 1 << true;
     QTest::newRow("other script grew")
         << QStringLiteral("d|a|Ж\nd|a|雪") << QStringLiteral("d|a|Ж\nd|a|雪片\n") << 1 << false;
@@ -46,8 +46,7 @@ void FollowedDayTest::takesWhatTheServerAdded() {
 
     const LineList fetchedLines = linesOf(fetched);
     const FollowStep step = followed.take(held, fetchedLines);
-    QCOMPARE(stringsOf(step.lines),
-             stringsOf(before) + stringsOf(fetchedLines) + stringsOf(after));
+    QCOMPARE(stringsOf(step.lines), stringsOf(before) + stringsOf(fetchedLines) + stringsOf(after));
     QCOMPARE(step.changed, fetched != day);
     QCOMPARE(step.keptLines, step.changed ? before.count() + kept : held.count());
     QCOMPARE(step.reread.size(), reread ? 1 : 0);

@@ -43,10 +43,10 @@ qsizetype endOfLastBreak(const QByteArray& bytes, Coding coding) {
         return 0;
     const int unit = wide ? 2 : 1;
     for (qsizetype i = mark + (bytes.size() - mark) / unit * unit - unit; i >= mark; i -= unit) {
-        const char16_t u =
-            !wide                       ? char16_t(uchar(bytes[i]))
-            : coding == Coding::Utf16Le ? char16_t(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8)
-                                        : char16_t(uchar(bytes[i]) << 8 | uchar(bytes[i + 1]));
+        const char16_t u = !wide ? char16_t(uchar(bytes[i]))
+                           : coding == Coding::Utf16Le
+                               ? char16_t(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8)
+                               : char16_t(uchar(bytes[i]) << 8 | uchar(bytes[i + 1]));
         if (u == u'\n' || u == u'\r')
             return i + unit;
     }
@@ -77,8 +77,8 @@ void FollowedFilesTest::readsWhatWasAppended_data() {
                                          "2026-12-14 09:00:02|Chat|雪 \U0001F600 ok\n"
                                          "2026-12-14 09:00:03|Table|café\r\n");
     QTest::newRow("ANSI, every break") << Coding::Ansi << plain;
-    QTest::newRow("ANSI, NULs inside and after") << Coding::Ansi
-                                                 << QStringLiteral("a|b|c\0d\r\n\0\0x|y|z\n\0");
+    QTest::newRow("ANSI, NULs inside and after")
+        << Coding::Ansi << QStringLiteral("a|b|c\0d\r\n\0\0x|y|z\n\0");
     QTest::newRow("UTF-8, every break") << Coding::Utf8 << plain;
     QTest::newRow("UTF-8, other scripts") << Coding::Utf8 << names;
     QTest::newRow("UTF-16 LE, other scripts") << Coding::Utf16Le << names;
@@ -108,9 +108,10 @@ void FollowedFilesTest::readsWhatWasAppended() {
             const FollowStep step = followed.lookAgain(held);
             const QByteArray now = bytes.left(written);
             const qsizetype complete = endOfLastBreak(now, coding);
-            const QStringList expected = stringsOf(
-                complete > endOfLastBreak(bytes.left(loaded), coding) ? fileLines(now.left(complete))
-                                                                      : LineList(load));
+            const QStringList expected =
+                stringsOf(complete > endOfLastBreak(bytes.left(loaded), coding)
+                              ? fileLines(now.left(complete))
+                              : LineList(load));
             const QByteArray where = QByteArray::number(loaded) + "+" + QByteArray::number(written);
             QVERIFY2(stringsOf(step.lines) == expected, where);
             QVERIFY2(step.reread.isEmpty(), where);
@@ -132,8 +133,8 @@ void FollowedFilesTest::readsAReplacedFileAgain_data() {
     QTest::newRow("truncated") << QByteArray("a|b|1\r\na|b|2\r\n") << QByteArray("a|b|1\r\n")
                                << line;
     QTest::newRow("emptied") << QByteArray("a|b|1\r\na|b|2\r\n") << QByteArray() << line;
-    QTest::newRow("replaced, same size") << QByteArray("a|b|1\r\n") << QByteArray("x|y|9\r\n")
-                                         << line;
+    QTest::newRow("replaced, same size")
+        << QByteArray("a|b|1\r\n") << QByteArray("x|y|9\r\n") << line;
     QTest::newRow("replaced, larger")
         << QByteArray("a|b|1\r\n") << QByteArray("x|y|9\r\nx|y|8\r\nx|y|7\r\n") << line;
     QTest::newRow("replaced, other encoding")
@@ -182,17 +183,16 @@ void FollowedFilesTest::addsTheNextDaysFile() {
     // An older day appearing is not the next one; other names are no event logs.
     QVERIFY(writeFile(dir.filePath(QStringLiteral("EventLog2026-12-01.txt")), "old|x|1\r\n",
                       QIODevice::WriteOnly));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("notes.txt")), "n|x|1\r\n",
-                      QIODevice::WriteOnly));
+    QVERIFY(
+        writeFile(dir.filePath(QStringLiteral("notes.txt")), "n|x|1\r\n", QIODevice::WriteOnly));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("EventLog2026-12-15.txt")),
                       "2026-12-15 00:00:01|Login|Bo\r\n2026-12-15 00:00:02|Ta",
                       QIODevice::WriteOnly));
     const FollowStep step = followed.lookAgain(load);
     QCOMPARE(step.added, QStringList{QStringLiteral("EventLog2026-12-15.txt")});
     QCOMPARE(step.keptLines, 1);
-    QCOMPARE(stringsOf(step.lines),
-             QStringList({QStringLiteral("2026-12-14 23:59:59|Login|Ann"),
-                          QStringLiteral("2026-12-15 00:00:01|Login|Bo")}));
+    QCOMPARE(stringsOf(step.lines), QStringList({QStringLiteral("2026-12-14 23:59:59|Login|Ann"),
+                                                 QStringLiteral("2026-12-15 00:00:01|Login|Bo")}));
     QCOMPARE(followed.files().size(), std::size_t(2));
 }
 
@@ -208,8 +208,8 @@ void FollowedFilesTest::keepsTheFilesInOrder() {
     two.LoadFromFile(second);
     LineList held = one;
     held.append(two);
-    FollowedFiles followed({loadedPart(first, one, one.bytesRead()),
-                            loadedPart(second, two, two.bytesRead())});
+    FollowedFiles followed(
+        {loadedPart(first, one, one.bytesRead()), loadedPart(second, two, two.bytesRead())});
     QVERIFY(writeFile(first, " more\r\nd1|a|3\r\n", QIODevice::Append));
     QVERIFY(writeFile(second, "d2|b|2\r\n", QIODevice::Append));
     const FollowStep step = followed.lookAgain(held);

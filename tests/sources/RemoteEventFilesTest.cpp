@@ -1,5 +1,6 @@
 #include "RemoteServer.h"
 
+#include "sources/FollowedDay.h"
 #include "sources/LocalEventFiles.h"
 #include "sources/RemoteEventFiles.h"
 #include "tests/support/RecordingReport.h"
@@ -96,6 +97,7 @@ private slots:
     void listFailureNamesItsCause_data();
     void listFailureNamesItsCause();
     void fetchesSelectedDays();
+    void aDayAskedAgainAddsWhatWasWritten();
     void takesEachDayAnswer_data();
     void takesEachDayAnswer();
     void servesADayAsTheLocalLoadReadsIt_data();
@@ -310,6 +312,36 @@ void RemoteEventFilesTest::fetchesSelectedDays() {
     f.connection.password = "wrong";
     QCOMPARE(f.fetch({entries[0]}).error, QStringLiteral("Invalid API password"));
     QCOMPARE(f.list().error, QStringLiteral("Invalid API password"));
+}
+
+// Day 3 is today's and still written: asked again, it adds the lines past
+// those held; after a line of it changed, it is replaced from there.
+void RemoteEventFilesTest::aDayAskedAgainAddsWhatWasWritten() {
+    Fixture f;
+    QVERIFY(f.start());
+    LoadResult loaded = f.fetch(AllDays);
+    QCOMPARE(loaded.error, QString());
+    const QDate today(2024, 3, 3);
+    FollowedDay day = todaysDay(loaded.events, today);
+    QCOMPARE(day.entry(), AllDays[2]);
+    const LineList held = loaded.events.LoadedLines;
+
+    f.write("EventLog2024-03-03.txt", Day3 + " more\r\n2024-03-03 12:00:03 Login|g\r\n");
+    LoadResult fetched = f.fetch({day.entry()});
+    QCOMPARE(fetched.error, QString());
+    const FollowStep grew = day.take(held, fetched.events.LoadedLines);
+    QVERIFY(grew.changed);
+    QVERIFY(grew.reread.isEmpty());
+    QCOMPARE(grew.keptLines, held.count() - 1); // the last line had no break yet
+    QCOMPARE(stringsOf(grew.lines),
+             dayLines(Day1 + Day2 + Day3 + " more\r\n2024-03-03 12:00:03 Login|g\r\n"));
+
+    f.write("EventLog2024-03-03.txt", "2024-03-03 12:00:00 Login|d\r\nrewritten\r\n");
+    fetched = f.fetch({day.entry()});
+    const FollowStep changed = day.take(grew.lines, fetched.events.LoadedLines);
+    QCOMPARE(changed.reread, QStringList{AllDays[2]});
+    QCOMPARE(stringsOf(changed.lines),
+             dayLines(Day1 + Day2 + "2024-03-03 12:00:00 Login|d\r\nrewritten\r\n"));
 }
 
 void RemoteEventFilesTest::takesEachDayAnswer_data() {

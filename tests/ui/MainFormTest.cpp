@@ -271,9 +271,11 @@ void MainFormTest::keyboardAlone() {
         return names;
     };
     QCOMPARE(focused(), "SelectFilesBtn");
-    QCOMPARE(walk(Qt::Key_Tab, 6), QStringList({"SetFiltersBtn", "RemoveFiltersBtn", "ExportBtn",
-                                                "HighlightRulesBtn", "EView", "SelectFilesBtn"}));
-    QCOMPARE(walk(Qt::Key_Backtab, 3), QStringList({"EView", "HighlightRulesBtn", "ExportBtn"}));
+    QCOMPARE(walk(Qt::Key_Tab, 7),
+             QStringList({"SetFiltersBtn", "RemoveFiltersBtn", "ExportBtn", "FollowBtn",
+                          "HighlightRulesBtn", "EView", "SelectFilesBtn"}));
+    QCOMPARE(walk(Qt::Key_Backtab, 4),
+             QStringList({"EView", "HighlightRulesBtn", "FollowBtn", "ExportBtn"}));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focused(), "RemoveFiltersBtn");

@@ -1,0 +1,45 @@
+#include "events/RowGrowth.h"
+
+#include <algorithm>
+
+namespace {
+
+// The lines of list from first on, as a list of their own.
+LineList linesFrom(const LineList& list, int first) {
+    LineList rest;
+    rest.append(list, first, list.count() - first);
+    return rest;
+}
+
+// How many rows show lines before line.
+int rowsBefore(const RowMap& rows, int line) {
+    int low = 0, high = rows.count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (rows.line(mid).value < line)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+} // namespace
+
+GrownRows growRows(const RowMap& rows, qsizetype otherTypesHidden, const LineList& before,
+                   const LineList& after, int keptLines, const FilterSettings* filter) {
+    if (!filter)
+        return {RowMap::allLines(after.count()), 0};
+    // Only what the replaced lines counted goes, and what the new ones count comes.
+    if (keptLines < before.count())
+        otherTypesHidden -= filterLines(linesFrom(before, keptLines), *filter).otherTypesHidden;
+    FilterResult added = filterLines(linesFrom(after, keptLines), *filter);
+    const int kept = rowsBefore(rows, keptLines);
+    std::vector<LineIndex> lines;
+    lines.reserve(std::size_t(kept) + added.passed.size());
+    for (int row = 0; row < kept; ++row)
+        lines.push_back(rows.line(row));
+    for (const LineIndex line : added.passed)
+        lines.push_back({line.value + keptLines});
+    return {RowMap::ofLines(std::move(lines)), otherTypesHidden + added.otherTypesHidden};
+}
