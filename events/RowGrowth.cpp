@@ -34,12 +34,16 @@ GrownRows growRows(const RowMap& rows, qsizetype otherTypesHidden, const LineLis
     if (keptLines < before.count())
         otherTypesHidden -= filterLines(linesFrom(before, keptLines), *filter).otherTypesHidden;
     FilterResult added = filterLines(linesFrom(after, keptLines), *filter);
+    for (LineIndex& line : added.passed)
+        line.value += keptLines;
+    otherTypesHidden += added.otherTypesHidden;
     const int kept = rowsBefore(rows, keptLines);
+    if (kept == rows.count())
+        return {rows.extended(added.passed), otherTypesHidden};
     std::vector<LineIndex> lines;
     lines.reserve(std::size_t(kept) + added.passed.size());
     for (int row = 0; row < kept; ++row)
         lines.push_back(rows.line(row));
-    for (const LineIndex line : added.passed)
-        lines.push_back({line.value + keptLines});
-    return {RowMap::ofLines(std::move(lines)), otherTypesHidden + added.otherTypesHidden};
+    lines.insert(lines.end(), added.passed.begin(), added.passed.end());
+    return {RowMap::ofLines(std::move(lines)), otherTypesHidden};
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 // Index of a line in the event lines; kept apart from the index of a row
@@ -25,20 +28,30 @@ public:
         map.identity_ = true;
         return map;
     }
-    static RowMap ofLines(std::vector<LineIndex> lines) {
-        RowMap map;
-        map.count_ = int(lines.size());
-        map.lines_ = std::make_shared<const std::vector<LineIndex>>(std::move(lines));
-        map.data_ = map.lines_->data();
-        return map;
-    }
+    static RowMap ofLines(std::vector<LineIndex> lines);
+
+    // These rows, then a row for each of more, lines after the last row's.
+    // Rows added to a followed log come often and few: they go into the room
+    // after the shared list when no other map has taken it, so that the rows
+    // before are not copied again.
+    RowMap extended(std::span<const LineIndex> more) const;
 
     int count() const { return count_; }
     bool isAllLines() const { return identity_; }
     LineIndex line(int row) const { return identity_ ? LineIndex{row} : data_[row]; }
 
 private:
-    std::shared_ptr<const std::vector<LineIndex>> lines_;
+    // A list of rows and the room after them. Each map reads only its first
+    // count_; the room is written by the one extension that claims it.
+    struct Block {
+        std::vector<LineIndex> lines;       // a filter's result, kept as it came
+        std::unique_ptr<LineIndex[]> grown; // or a list made with room
+        LineIndex* data = nullptr;
+        int capacity = 0;
+        std::atomic<int> used{0}; // rows written, by any map of it
+    };
+
+    std::shared_ptr<Block> block_;
     const LineIndex* data_ = nullptr;
     int count_ = 0;
     bool identity_ = false;

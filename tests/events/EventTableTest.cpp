@@ -22,6 +22,7 @@ private slots:
     void showAllEventsGivesEveryLineARow();
     void handOverCopiesLoadedLinesExactly();
     void handOverLeavesTheLoadedListUsable();
+    void extendedRowsLeaveEveryCopyAsItWas();
 };
 
 void EventTableTest::rebuildTailRunsInOrder_data() {
@@ -105,6 +106,48 @@ void EventTableTest::handOverLeavesTheLoadedListUsable() {
     QCOMPARE(stringsOf(f.table.EventLines), (QStringList{"one", "two"}));
     f.table.ShowAllEvents();
     QCOMPARE(f.table.row(1).Time, QStringLiteral("two"));
+}
+
+namespace {
+
+QList<int> linesOf(const RowMap& rows) {
+    QList<int> lines;
+    for (int row = 0; row < rows.count(); ++row)
+        lines.append(rows.line(row).value);
+    return lines;
+}
+
+std::vector<LineIndex> indexes(std::initializer_list<int> values) {
+    std::vector<LineIndex> lines;
+    for (int value : values)
+        lines.push_back({value});
+    return lines;
+}
+
+} // namespace
+
+// Extensions share the room after the list; one made from a map that another
+// extension has since passed must not write over what that one added.
+void EventTableTest::extendedRowsLeaveEveryCopyAsItWas() {
+    const RowMap filtered = RowMap::ofLines(indexes({1, 4}));
+    const RowMap grown = filtered.extended(indexes({7, 9}));
+    const RowMap further = grown.extended(indexes({12}));
+    const RowMap otherBranch = grown.extended(indexes({20, 21}));
+    const RowMap fromAll = RowMap::allLines(3).extended(indexes({5}));
+    QCOMPARE(linesOf(filtered), QList<int>({1, 4}));
+    QCOMPARE(linesOf(grown), QList<int>({1, 4, 7, 9}));
+    QCOMPARE(linesOf(further), QList<int>({1, 4, 7, 9, 12}));
+    QCOMPARE(linesOf(otherBranch), QList<int>({1, 4, 7, 9, 20, 21}));
+    QCOMPARE(linesOf(fromAll), QList<int>({0, 1, 2, 5}));
+    // Many small extensions, as a followed log brings them.
+    RowMap rows = filtered;
+    QList<int> expected = {1, 4};
+    for (int line = 5; line < 5000; line += 3) {
+        rows = rows.extended(indexes({line}));
+        expected.append(line);
+    }
+    QCOMPARE(linesOf(rows), expected);
+    QCOMPARE(linesOf(grown), QList<int>({1, 4, 7, 9}));
 }
 
 QTEST_GUILESS_MAIN(EventTableTest)
