@@ -200,4 +200,22 @@ QString both(double first, double second, int decimals) {
     return QString::number(first, 'f', decimals) + " / " + QString::number(second, 'f', decimals);
 }
 
+ServerProcess::~ServerProcess() {
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+bool ServerProcess::start(const QString& program, const QStringList& arguments) {
+    process_.setProgram(program);
+    process_.setArguments(arguments);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start();
+    // Reading a month into memory takes a few seconds.
+    while (!process_.canReadLine())
+        if (!process_.waitForReadyRead(60000))
+            return false;
+    port_ = QString::fromLatin1(process_.readLine().trimmed());
+    return port_.toInt() > 0;
+}
+
 } // namespace bench

@@ -2,6 +2,7 @@
 
 #include "sources/LoadedEvents.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -102,6 +103,22 @@ private:
               const QString& ratio, const QString& note);
 
     QTextStream& out_;
+};
+
+// A server as a child process; its first line of output is its port. Killed
+// when this goes.
+class ServerProcess {
+public:
+    ServerProcess() = default;
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    ~ServerProcess();
+    bool start(const QString& program, const QStringList& arguments);
+    const QString& port() const { return port_; }
+
+private:
+    QProcess process_;
+    QString port_;
 };
 
 // "a / b", each to the decimals given, for a note that names both months.

@@ -1,10 +1,12 @@
 // Follows a month in the main window, a filter set, while a writer appends
 // 20,000 lines a second to a new day's file: how soon the new rows show, the
 // longest time the UI thread is held, the viewer's CPU and what its memory
-// grows by.
+// grows by. Then follows today's day of tools/eventlog-server.py as it grows
+// the same way: what each request fetches and adds, and the UI's time.
 #include "bench/BenchSupport.h"
 #include "bench/WindowBench.h"
 #include "events/EventFilter.h"
+#include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/Main.h"
 
@@ -14,8 +16,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -115,16 +123,83 @@ void waitWhile(const std::function<bool()>& busy) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
-int followMonth(QTextStream& out, const QString& folder) {
-    const bench::MonthFiles month = bench::monthFiles(folder);
+// What the window did while the writer wrote.
+struct Following {
+    std::vector<Written> shown; // lines added to the view, and when
+    double longestStall = 0;
+    double wall = 0;
+    double cpu = 0; // the viewer's, the writer's taken out
+    qint64 rssGrowth = 0;
+    qint64 peakGrowth = 0;
+    // Each batch's lines show at the first tick that counts them.
+    double worstLatency = 0;
+    double meanLatency = 0;
+};
+
+Following followWhileWriting(TMainForm& form, Writer& writer, Clock::time_point start) {
+    Following f;
+    const int linesBefore = form.table().EventLines.count();
+    // The UI thread's longest stall: the gap between ticks of a fast timer.
+    double lastTick = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = secondsSince(start);
+        f.longestStall = std::max(f.longestStall, now - lastTick);
+        lastTick = now;
+        const qint64 lines = form.table().EventLines.count() - linesBefore;
+        if (f.shown.empty() || f.shown.back().lines != lines)
+            f.shown.push_back({now, lines});
+    });
+    const qint64 rssBefore = bench::currentRssBytes();
+    bench::resetPeakRss();
+    const double cpuBefore = processCpuSeconds();
+    lastTick = secondsSince(start);
+    tick.start(2);
+    writer.run(WriteSeconds);
+    // The event loop as the program runs it, asleep while there is nothing to do.
+    QEventLoop loop;
+    QTimer::singleShot((WriteSeconds + 3) * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    tick.stop();
+    writer.join();
+    f.wall = secondsSince(start);
+    f.cpu = processCpuSeconds() - cpuBefore - writer.cpuSeconds();
+    f.rssGrowth = bench::currentRssBytes() - rssBefore;
+    f.peakGrowth = bench::peakRssBytes() - rssBefore;
+
+    double sum = 0;
+    std::size_t next = 0;
+    for (const Written& batch : writer.log()) {
+        while (next < f.shown.size() && f.shown[next].lines < batch.lines)
+            ++next;
+        if (next == f.shown.size()) {
+            f.worstLatency = 1e9;
+            break;
+        }
+        const double latency = f.shown[next].at - batch.at;
+        f.worstLatency = std::max(f.worstLatency, latency);
+        sum += latency;
+    }
+    f.meanLatency = sum / double(writer.log().size());
+    return f;
+}
+
+QString ms(double seconds) {
+    return QString::number(seconds * 1000, 'f', 1) + " ms";
+}
+
+QString dayName(QDate day) {
+    return QStringLiteral("EventLog") + day.toString(QStringLiteral("yyyy-MM-dd")) + ".txt";
+}
+
+bool followMonth(QTextStream& out, const bench::MonthFiles& month) {
     QTemporaryDir dir;
     for (const QString& name : month.names)
-        QFile::link(QDir(folder).filePath(name), dir.filePath(name));
+        QFile::link(QDir(month.folder).filePath(name), dir.filePath(name));
     const QDate today =
         QDate::fromString(month.names.last().mid(8, 10), QStringLiteral("yyyy-MM-dd")).addDays(1);
-    const QString todayName =
-        QStringLiteral("EventLog") + today.toString(QStringLiteral("yyyy-MM-dd")) + ".txt";
-    const QString todayPath = dir.filePath(todayName);
+    const QString todayPath = dir.filePath(dayName(today));
     {
         QFile first(todayPath);
         first.open(QIODevice::WriteOnly);
@@ -133,7 +208,7 @@ int followMonth(QTextStream& out, const QString& folder) {
     }
 
     LoadedEvents loaded;
-    bench::loadFiles(dir.path(), month.names + QStringList{todayName}, loaded);
+    bench::loadFiles(dir.path(), month.names + QStringList{dayName(today)}, loaded);
     TMainForm form(loaded);
     TFilterForm filters(&form);
     form.FilterForm = &filters;
@@ -141,8 +216,8 @@ int followMonth(QTextStream& out, const QString& folder) {
     form.show();
     form.showLoadedEvents(loaded);
     waitWhile([&] { return form.isWorking(); });
-    // A filter that keeps nearly every row: every row before the new ones is
-    // copied into each update's rows, the most a filter can cost.
+    // A filter that keeps nearly every row, so that rows are added with
+    // every update.
     filters.ExcludeStrings->setPlainText(QStringLiteral("no such text"));
     filters.OkBtn->click();
     ApplyFilters(form.table(), filters.settings());
@@ -150,81 +225,129 @@ int followMonth(QTextStream& out, const QString& folder) {
     const int linesBefore = form.table().EventLines.count();
     form.setFollowing(true);
     waitWhile([&] { return form.isLooking(); });
-    QElapsedTimer settle;
-    settle.start();
-    waitWhile([&] { return settle.elapsed() < 1000; });
 
-    // The UI thread's longest stall: the gap between ticks of a fast timer.
     const Clock::time_point start = Clock::now();
-    double lastTick = 0, longestStall = 0;
-    std::vector<Written> shown; // lines shown, and when
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const double now = secondsSince(start);
-        longestStall = std::max(longestStall, now - lastTick);
-        lastTick = now;
-        const qint64 lines = form.table().EventLines.count() - linesBefore;
-        if (shown.empty() || shown.back().lines != lines)
-            shown.push_back({now, lines});
-    });
-    const qint64 rssBefore = bench::currentRssBytes();
-    bench::resetPeakRss();
-    const double cpuBefore = processCpuSeconds();
-    tick.start(2);
     Writer writer(todayPath, today, start);
-    writer.run(WriteSeconds);
-    // The event loop as the program runs it, asleep while there is nothing to do.
-    QEventLoop loop;
-    QTimer::singleShot((WriteSeconds + 2) * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    tick.stop();
-    writer.join();
-    const double wall = secondsSince(start);
-    const double cpu = processCpuSeconds() - cpuBefore - writer.cpuSeconds();
-    const qint64 rssAfter = bench::currentRssBytes();
-    const qint64 peak = bench::peakRssBytes();
-
-    // Each batch's lines show at the first tick that counts them.
-    double worst = 0, sum = 0;
-    std::size_t next = 0;
-    for (const Written& batch : writer.log()) {
-        while (next < shown.size() && shown[next].lines < batch.lines)
-            ++next;
-        if (next == shown.size()) {
-            worst = 1e9;
-            break;
-        }
-        const double latency = shown[next].at - batch.at;
-        worst = std::max(worst, latency);
-        sum += latency;
-    }
+    const Following f = followWhileWriting(form, writer, start);
     const qint64 added = form.table().EventLines.count() - linesBefore;
-    const auto ms = [](double s) { return QString::number(s * 1000, 'f', 1) + " ms"; };
-    out << "month: " << folder << ", " << rowsBefore << " rows shown of " << linesBefore
+    out << "Local: " << month.folder << ", " << rowsBefore << " rows shown of " << linesBefore
         << " lines, a filter set\n"
-        << "writer: " << LinesPerSecond << " lines/s for " << WriteSeconds << " s in batches of "
+        << "  writer: " << LinesPerSecond << " lines/s for " << WriteSeconds << " s in batches of "
         << BatchMs << " ms, " << writer.log().back().lines << " lines, "
         << bench::megabytes(double(writer.bytes())) << "\n"
-        << "lines added to the view: " << added << ", rows now " << form.table().rowCount() << "\n"
-        << "new rows shown after, worst: " << ms(worst) << " (limit 1500 ms), mean "
-        << ms(sum / double(writer.log().size())) << ", updates " << shown.size() - 1 << "\n"
-        << "longest UI stall while following: " << ms(longestStall) << " (limit 16 ms)\n"
-        << "viewer CPU: " << QString::number(cpu / wall * 100, 'f', 1) << " % of one core over "
-        << QString::number(wall, 'f', 1) << " s (limit 15 %; the writer's own "
-        << QString::number(writer.cpuSeconds(), 'f', 2) << " s taken out)\n"
-        << "memory: grew by " << bench::megabytes(double(rssAfter - rssBefore)) << " for "
+        << "  lines added to the view: " << added << ", rows now " << form.table().rowCount()
+        << "\n"
+        << "  new rows shown after, worst: " << ms(f.worstLatency) << " (limit 1500 ms), mean "
+        << ms(f.meanLatency) << ", updates " << f.shown.size() - 1 << "\n"
+        << "  longest UI stall while following: " << ms(f.longestStall) << " (limit 16 ms)\n"
+        << "  viewer CPU: " << QString::number(f.cpu / f.wall * 100, 'f', 1)
+        << " % of one core over " << QString::number(f.wall, 'f', 1)
+        << " s (limit 15 %; the writer's own " << QString::number(writer.cpuSeconds(), 'f', 2)
+        << " s taken out)\n"
+        << "  memory: grew by " << bench::megabytes(double(f.rssGrowth)) << " for "
         << bench::megabytes(double(writer.bytes())) << " appended (peak "
-        << bench::megabytes(double(peak - rssBefore)) << " above the start)\n";
+        << bench::megabytes(double(f.peakGrowth)) << " above the start)\n";
     out.flush();
-    return added == writer.log().back().lines ? 0 : 1;
+    return added == writer.log().back().lines;
+}
+
+// The bytes of each day the client fetched, as its log tells them.
+QMutex fetchedLock;
+std::vector<qint64> fetchedBytes;
+
+void recordFetches(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    static const QRegularExpression fetched(QStringLiteral("^fetched \"[-0-9]+\" (\\d+) bytes"));
+    if (QLatin1String(context.category) != QLatin1String("tallyglass.remote"))
+        return;
+    if (const QRegularExpressionMatch m = fetched.match(text); m.hasMatch()) {
+        const QMutexLocker locker(&fetchedLock);
+        fetchedBytes.push_back(m.captured(1).toLongLong());
+    }
+}
+
+bool followServerDay(QTextStream& out, const bench::MonthFiles& month) {
+    // Today's day starts as a day of the month, and grows.
+    QTemporaryDir dir;
+    const QDate today = QDate::currentDate();
+    const QString todayPath = dir.filePath(dayName(today));
+    QFile::copy(QDir(month.folder).filePath(month.names.last()), todayPath);
+    bench::ServerProcess server;
+    if (!server.start(QStringLiteral(PYTHON3),
+                      {QStringLiteral(EVENTLOG_SERVER), "--folder", dir.path(), "--port", "0",
+                       "--password", "secret"})) {
+        out << "Remote: the server did not start\n";
+        return false;
+    }
+    LoadedEvents loaded;
+    TMainForm form(loaded);
+    TFilterForm filters(&form);
+    TFileSelectForm select(loaded, &form);
+    form.FilterForm = &filters;
+    form.FileSelectForm = &select;
+    form.resize(1200, 800);
+    form.show();
+    // The day is picked on the remote page, as the user does.
+    select.PageControl1->setCurrentWidget(select.RemotePage);
+    select.IPEdit->setText(QStringLiteral("127.0.0.1"));
+    select.PortEdit->setText(server.port());
+    select.APIPath->setText(QStringLiteral("api"));
+    select.PWEdit->setText(QStringLiteral("secret"));
+    select.RemoteGetBtn->click();
+    waitWhile([&] { return select.isWorking(); });
+    if (select.RemoteFileList->count() != 1) {
+        out << "Remote: the server listed no day\n";
+        return false;
+    }
+    select.RemoteFileList->item(0)->setSelected(true);
+    select.OKBtn->click();
+    waitWhile([&] { return select.isWorking(); });
+    form.showLoadedEvents(loaded);
+    waitWhile([&] { return form.isWorking(); });
+    const int linesBefore = form.table().EventLines.count();
+    form.setFollowInterval(FollowSettings::MinimumIntervalSeconds);
+    form.setFollowing(true);
+    waitWhile([&] { return form.isLooking(); });
+
+    QLoggingCategory::setFilterRules(QStringLiteral("tallyglass.remote.info=true"));
+    const QtMessageHandler before = qInstallMessageHandler(recordFetches);
+    const Clock::time_point start = Clock::now();
+    Writer writer(todayPath, today, start);
+    const Following f = followWhileWriting(form, writer, start);
+    qInstallMessageHandler(before);
+    const qint64 added = form.table().EventLines.count() - linesBefore;
+    const QMutexLocker locker(&fetchedLock);
+    qint64 total = 0;
+    for (qint64 bytes : fetchedBytes)
+        total += bytes;
+    out << "Remote: today's day served by tools/eventlog-server.py, " << linesBefore
+        << " lines at the start, asked every " << FollowSettings::MinimumIntervalSeconds << " s\n"
+        << "  writer: as above, " << bench::megabytes(double(writer.bytes())) << " appended\n"
+        << "  requests: " << fetchedBytes.size() << ", fetched per request "
+        << bench::megabytes(fetchedBytes.empty() ? 0.0
+                                                 : double(total) / double(fetchedBytes.size()))
+        << " (the whole day: the request names a day, no part of it)\n"
+        << "  lines added to the view: " << added << " in " << f.shown.size() - 1 << " updates, "
+        << QString::number(double(added) / double(std::max<std::size_t>(1, f.shown.size() - 1)),
+                           'f', 0)
+        << " lines each\n"
+        << "  longest UI stall while following: " << ms(f.longestStall) << "\n"
+        << "  viewer CPU: " << QString::number(f.cpu / f.wall * 100, 'f', 1) << " % of one core\n";
+    out.flush();
+    return added == writer.log().back().lines;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // What following remembers goes to a folder of the bench's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     return bench::runWindowBench(argc, argv, QStringLiteral("tallyglass-bench-follow"),
                                  [](QTextStream& out, const QStringList& folders) {
-                                     return followMonth(out, folders.first());
+                                     const bench::MonthFiles month =
+                                         bench::monthFiles(folders.first());
+                                     const bool local = followMonth(out, month);
+                                     const bool remote = followServerDay(out, month);
+                                     return local && remote ? 0 : 1;
                                  });
 }

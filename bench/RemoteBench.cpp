@@ -47,32 +47,6 @@ int runClient(const QString& port) {
     return 0;
 }
 
-// A server as a child process; its first line of output is its port.
-class Server {
-public:
-    bool start(const QStringList& arguments) {
-        process_.setProgram(QStringLiteral(PYTHON3));
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        // Reading a month into memory takes a few seconds.
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(60000))
-                return false;
-        port_ = QString::fromLatin1(process_.readLine().trimmed());
-        return port_.toInt() > 0;
-    }
-    ~Server() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    const QString& port() const { return port_; }
-
-private:
-    QProcess process_;
-    QString port_;
-};
-
 struct ClientRun {
     double seconds = 0;
     qint64 peakRss = 0;
@@ -112,8 +86,8 @@ QString seconds(double s) {
 // Times curl and the client against one server; false when either failed.
 bool measure(QTextStream& out, const QString& label, const QStringList& serverArguments,
              const QStringList& names, double bytes) {
-    Server server;
-    if (!server.start(serverArguments)) {
+    bench::ServerProcess server;
+    if (!server.start(QStringLiteral(PYTHON3), serverArguments)) {
         out << label << ": the server did not start\n";
         return false;
     }
