@@ -1,10 +1,11 @@
 // Times the find in the list on a month of daily event logs: a find that
 // meets no row, beside `grep -F -i -c` of the same text over the same files,
 // and the count of the rows that hold a common text. Then the strip of
-// events over time: its counts alone, and in the window offscreen, from the
-// rows of a rebuild on screen to the strip on screen (target 100 ms). Given a
-// second month, the two take turns in every run and each figure of the second
-// is printed beside the first's.
+// events over time: its counts alone, also with the rows of the first two
+// default highlight rules marked, and in the window offscreen, from the rows
+// of a rebuild on screen to the strip on screen (target 100 ms). Given a
+// second month, the two take turns in every run and each figure of the
+// second is printed beside the first's.
 #include "bench/BenchSupport.h"
 #include "bench/WindowBench.h"
 #include "events/EventFilter.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QTextStream>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -96,6 +98,11 @@ struct FindFigures {
     StripTimes afterLoad;
     CaseFigures cases[std::size(Cases)];
     double allRows = 1e30;
+    // With the rows of the first default rules counted too.
+    double markedType = 1e30;
+    double markedLine = 1e30;
+    int markedTypeRows = 0;
+    int markedLineRows = 0;
     double filteredRows = 1e30;
     int dayRows = 0;
     StripTimes all;
@@ -149,6 +156,17 @@ void measureOnce(Month& month, FindFigures& best) {
     best.allRows =
         std::min(best.allRows,
                  bench::secondsOf([&] { countByTime(table.EventLines, table.rows(), Running); }));
+    const auto marked = [&](const HighlightRule& rule, double& seconds, int& rows) {
+        std::optional<TimeBuckets> buckets;
+        seconds = std::min(seconds, bench::secondsOf([&] {
+                               buckets =
+                                   countByTime(table.EventLines, table.rows(), Running, {}, rule);
+                           }));
+        rows = std::accumulate(buckets->marked.begin(), buckets->marked.end(), 0);
+    };
+    const HighlightRules rules = HighlightRules::defaults();
+    marked(rules.rules()[0], best.markedType, best.markedTypeRows);
+    marked(rules.rules()[1], best.markedLine, best.markedLineRows);
     ApplyFilters(table, month.oneDay);
     best.dayRows = table.rowCount();
     best.filteredRows =
@@ -176,7 +194,11 @@ void printMonth(QTextStream& out, const Month& m, const FindFigures& f) {
             << c.grepCount << " lines     " << QString::number(c.next / c.grep, 'f', 2) << "x\n";
     }
     out << "\ncountByTime       " << ms(f.allRows) << " over " << m.lines << " rows, "
-        << ms(f.filteredRows) << " over the " << f.dayRows << " rows of " << m.secondDay << "\n";
+        << ms(f.filteredRows) << " over the " << f.dayRows << " rows of " << m.secondDay << "\n"
+        << "  and marking       " << ms(f.markedType) << " with \"Error\" in the Type ("
+        << f.markedTypeRows << " rows), " << ms(f.markedLine) << " with \"failed\" in the line ("
+        << f.markedLineRows << " rows); count of \"reconnected\" "
+        << ms(f.cases[std::size(Cases) - 1].counting) << " (reference)\n";
     out << "strip in the window, after the rows are on screen (target 100 ms):\n"
         << "  the load's rebuild  " << ms(f.afterLoad.strip)
         << " (one run; rebuild and paint of the rows " << ms(f.afterLoad.rows) << ")\n"
@@ -208,6 +230,10 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const FindFig
     }
     side.heading("countByTime");
     side.milliseconds("  all rows", fa.allRows, fb.allRows, 1);
+    side.milliseconds("  and marking \"Error\" in the Type", fa.markedType, fb.markedType, 1);
+    side.figure("    rows marked", fa.markedTypeRows, fb.markedTypeRows, 0, {});
+    side.milliseconds("  and marking \"failed\" in the line", fa.markedLine, fb.markedLine, 1);
+    side.figure("    rows marked", fa.markedLineRows, fb.markedLineRows, 0, {});
     side.milliseconds("  the rows of the second day", fa.filteredRows, fb.filteredRows, 1,
                       a.secondDay + " / " + b.secondDay);
     side.figure("  rows of the second day", fa.dayRows, fb.dayRows, 0, {});

@@ -3,10 +3,12 @@
 // and the memory the view adds per row, also once a screen reader's table
 // has been asked for cells all over the list. Beside it, the same rows in a
 // QTableView over a model that splits lines on demand, as the reference.
-// Given a second month, it measures that one after the first, alone, and
-// prints each figure of the second beside the first's.
+// Then a full screen of rows painted with 20 highlight rules, beside the same
+// with none. Given a second month, it measures that one after the first,
+// alone, and prints each figure of the second beside the first's.
 #include "bench/BenchSupport.h"
 #include "bench/WindowBench.h"
+#include "settings/HighlightSettings.h"
 #include "ui/Main.h"
 
 #include <QAbstractTableModel>
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <random>
 
@@ -62,6 +65,104 @@ QString perRow(double bytes, int rows) {
 constexpr int Steps = 200;
 constexpr int Walk = 10'000;
 
+// Nineteen rules that no row of a generated month matches, then one that
+// many rows do: every row is judged against all twenty.
+HighlightRules twentyRules() {
+    using F = HighlightRule::Field;
+    using P = HighlightRule::Paint;
+    QList<HighlightRule> rules;
+    const char* const none[] = {"refused",     "corrupt", "panic",     "assert",      "fatal",
+                                "segfault",    "quota",   "throttled", "unreachable", "rollback",
+                                "stack trace", "kernel",  "crashed",   "watchdog",    "core dump",
+                                "invalid",     "denied",  "leak",      "stalled"};
+    for (std::size_t i = 0; i < std::size(none); ++i)
+        rules.append({QString::fromLatin1(none[i]), i % 3 == 0, i % 2 ? F::Type : F::Line,
+                      i % 4 ? P::Background : P::Text, 0xF4A259});
+    rules.append({QStringLiteral("Table"), false, F::Type, P::Background, 0x8CB4E0});
+    return HighlightRules(rules);
+}
+
+// The settings' error box, for the bench's output.
+class PrintedErrors : public SettingsUi {
+public:
+    void showError(const QString& message, const QString& detail) override {
+        QTextStream(stderr) << message << " " << detail << "\n";
+    }
+};
+
+// A full screen of rows, painted again and again at places spread over the
+// list: the best of a few rounds, per paint.
+struct RulePaint {
+    QSize window;
+    int rows = 0; // in a screen
+    double none = 1e30;
+    double twenty = 1e30;
+    double judging = 1e30; // the rows of a screen against the twenty rules
+    int matched = 0;       // rows of the screens that a rule matches
+};
+
+constexpr int RuleRounds = 10;
+constexpr int RuleScreens = 20;
+// Offscreen, the screen the rule windows fill.
+constexpr QSize FullScreen(1920, 1080);
+
+RulePaint measureRules(const LoadedEvents& loaded) {
+    // A window reads its rules from the settings as it is made.
+    PrintedErrors errors;
+    const HighlightRules before = LoadHighlightRules();
+    const auto windowWith = [&](const HighlightRules& rules) {
+        SaveHighlightRules(rules, errors);
+        auto form = std::make_unique<TMainForm>(loaded);
+        form->showMaximized();
+        form->showLoadedEvents(loaded);
+        while (form->isWorking())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        return form;
+    };
+    const std::unique_ptr<TMainForm> plain = windowWith(HighlightRules());
+    const std::unique_ptr<TMainForm> ruled = windowWith(twentyRules());
+
+    RulePaint f;
+    f.window = plain->size();
+    f.rows = plain->EView->pageRowCount();
+    const auto paint = [](TMainForm& form) {
+        EventListView* view = form.EView;
+        const int last = view->verticalScrollBar()->maximum();
+        return bench::secondsOf([&] {
+                   for (int i = 0; i < RuleScreens; ++i) {
+                       view->verticalScrollBar()->setValue(int(qint64(last) * i / RuleScreens));
+                       view->viewport()->repaint();
+                   }
+               }) /
+               RuleScreens;
+    };
+    // The two take turns, so that a busy moment of the machine costs both.
+    for (int round = 0; round < RuleRounds; ++round) {
+        f.none = std::min(f.none, paint(*plain));
+        f.twenty = std::min(f.twenty, paint(*ruled));
+    }
+    // The rules' own share, without the noise of painting: the same screens'
+    // rows judged as the list asks for their colours.
+    const HighlightRules rules = twentyRules();
+    const EventTable& table = ruled->table();
+    const int last = ruled->EView->verticalScrollBar()->maximum();
+    int matched = 0;
+    for (int round = 0; round < RuleRounds; ++round)
+        f.judging = std::min(f.judging, bench::secondsOf([&] {
+                                            for (int i = 0; i < RuleScreens; ++i) {
+                                                const int top = int(qint64(last) * i / RuleScreens);
+                                                for (int row = top; row < top + f.rows; ++row)
+                                                    matched +=
+                                                        rules.firstMatch(table.rowLine(row)) >= 0;
+                                            }
+                                        }) / RuleScreens);
+    f.matched = matched / RuleRounds;
+    // As they were, for the next month's window.
+    SaveHighlightRules(before, errors);
+    return f;
+}
+
 struct ViewFigures {
     QString folder;
     int files = 0;
@@ -79,6 +180,7 @@ struct ViewFigures {
     double peak = 0;
     // The reference.
     double referenceReset = 0, referenceAdded = 0, referenceLast = 0;
+    RulePaint rules;
 };
 
 ViewFigures measureMonth(const QString& folder) {
@@ -169,6 +271,7 @@ ViewFigures measureMonth(const QString& folder) {
         reference.selectRow(rows - 1);
         reference.viewport()->repaint();
     });
+    f.rules = measureRules(loaded);
     return f;
 }
 
@@ -191,7 +294,16 @@ void printMonth(QTextStream& out, const ViewFigures& f) {
     out << "QTableView over a model (reference)\n";
     out << "reset + first paint    " << ms(f.referenceReset) << "\n";
     out << "memory added           " << perRow(f.referenceAdded, f.rows) << "\n";
-    out << "jump to the last row   " << ms(f.referenceLast) << "\n";
+    out << "jump to the last row   " << ms(f.referenceLast) << "\n\n";
+    const double more = f.rules.twenty - f.rules.none;
+    out << "A screen of " << f.rules.rows << " rows (a window of " << f.rules.window.width() << "x"
+        << f.rules.window.height() << "), scrolled and painted, best of " << RuleRounds
+        << " rounds, each\n";
+    out << "with no highlight rules " << ms(f.rules.none) << " (reference)\n";
+    out << "with 20 rules           " << ms(f.rules.twenty) << ", " << (more >= 0 ? "+" : "")
+        << ms(more) << " (goal: under 2 ms more)\n";
+    out << "  judging its rows      " << ms(f.rules.judging) << " (" << f.rules.matched << " of "
+        << f.rules.rows * RuleScreens << " rows matched)\n";
 }
 
 double perRowFigure(double bytes, int rows) {
@@ -225,6 +337,20 @@ void printMonths(QTextStream& out, const ViewFigures& a, const ViewFigures& b) {
     side.figure("memory added, bytes/row", perRowFigure(a.referenceAdded, a.rows),
                 perRowFigure(b.referenceAdded, b.rows), 2, {});
     side.milliseconds("jump to the last row", a.referenceLast, b.referenceLast, 2);
+    side.heading("A screen of rows, scrolled and painted, each");
+    side.figure("  rows", a.rules.rows, b.rules.rows, 0, {},
+                QStringLiteral("a window of %1x%2")
+                    .arg(a.rules.window.width())
+                    .arg(a.rules.window.height()));
+    side.milliseconds("  with no highlight rules", a.rules.none, b.rules.none, 2, "(reference)");
+    side.milliseconds("  with 20 rules", a.rules.twenty, b.rules.twenty, 2);
+    side.milliseconds("  more with 20 rules", a.rules.twenty - a.rules.none,
+                      b.rules.twenty - b.rules.none, 2, "goal: under 2 ms");
+    side.milliseconds("    judging the rows", a.rules.judging, b.rules.judging, 2);
+    side.figure("    rows matched", a.rules.matched, b.rules.matched, 0, {},
+                QStringLiteral("of %1 / %2")
+                    .arg(a.rules.rows * RuleScreens)
+                    .arg(b.rules.rows * RuleScreens));
 }
 
 int measureMonths(QTextStream& out, const QStringList& folders) {
@@ -246,5 +372,19 @@ int measureMonths(QTextStream& out, const QStringList& folders) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The windows keep their settings in a folder of the bench's own: the
+    // user's neither shape the figures nor get the bench's rules.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QFile screens(QDir(config.path()).filePath("screens.json"));
+        if (screens.open(QIODevice::WriteOnly))
+            screens.write(QStringLiteral("{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, "
+                                         "\"width\": %1, \"height\": %2, \"logicalDpi\": 96}]}")
+                              .arg(FullScreen.width())
+                              .arg(FullScreen.height())
+                              .toUtf8());
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
+    }
     return bench::runWindowBench(argc, argv, "tallyglass-bench-view", measureMonths);
 }

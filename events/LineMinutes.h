@@ -2,6 +2,7 @@
 
 #include "events/EventMinute.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -56,6 +57,12 @@ public:
     bool isKept() const { return !dropped_; }
     int lineCount() const { return lines_; }
     const std::vector<Run>& runs() const { return runs_; }
+    // The run that holds line, of a chunk whose minutes are kept.
+    std::vector<Run>::const_iterator runOf(int line) const {
+        return std::upper_bound(runs_.begin(), runs_.end(), line,
+                                [](int l, const Run& r) { return l < r.firstLine; }) -
+               1;
+    }
 
 private:
     std::vector<Run> runs_;

@@ -1,116 +1,14 @@
 #include "events/RowFind.h"
 
 #include "events/RowRuns.h"
-#include "events/TextScan.h"
 
 #include <algorithm>
-
-using namespace textscan;
-
-// The text in every storage the lines use; nothing where a storage cannot
-// hold it.
-struct RowFind::Needles {
-    std::vector<std::pair<const ByteTable*, std::optional<Needle<std::uint8_t>>>> bytes;
-    // For wide lines, when the text is not all ASCII: a placeholder matches
-    // no ASCII, so their 8-bit text answers for ASCII alone.
-    std::optional<std::optional<Needle<char16_t>>> wide;
-
-    Needles(const LineList& lines, const FindText& what) {
-        const bool ascii = isAscii(what.text);
-        for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->widths().wideCount() && !ascii && !wide)
-                wide.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
-            if (!find(s.chunk->byteTable()))
-                bytes.emplace_back(
-                    s.chunk->byteTable(),
-                    makeNeedle(what.text, ByteCode{s.chunk->byteTable()}, !what.matchCase));
-        }
-    }
-
-    const std::optional<Needle<std::uint8_t>>* find(const ByteTable* table) const {
-        for (const auto& [t, needle] : bytes)
-            if (t == table)
-                return &needle;
-        return nullptr;
-    }
-};
-
-namespace {
-
-// Calls found(row) for each row of run whose line holds the needle, in
-// order, until it returns false. The chunk's text is scanned as one; a hit
-// counts when it lies in a line shown and ends in that line.
-template <class F>
-void forEachRowWith(const Needle<std::uint8_t>& needle, const TextChunk& chunk, const RowMap& rows,
-                    const RowRun& run, F found) {
-    const std::uint8_t* text = chunk.text();
-    const std::uint32_t* offsets = chunk.offsets();
-    const auto lineOf = [&](int row) { return rows.line(row).value - run.lineBase; };
-    const int endLine = lineOf(run.endRow - 1) + 1;
-    const std::size_t end = offsets[endLine];
-    int row = run.firstRow;
-    int line = lineOf(row);
-    while (row < run.endRow && line < endLine) {
-        const std::size_t p = findNeedle(text, offsets[line], end, needle);
-        if (p == NotFound)
-            return;
-        const int hitLine =
-            int(std::upper_bound(offsets + line + 1, offsets + endLine + 1, std::uint32_t(p)) -
-                offsets) -
-            1;
-        row = firstRowFrom(rows, hitLine + run.lineBase, row, run.endRow);
-        if (row == run.endRow)
-            return;
-        if (lineOf(row) == hitLine) {
-            // A hit that runs on into the next line is no hit, nor is any
-            // later one starting in this line.
-            if (p + needle.text.size() <= offsets[hitLine + 1] && !found(row))
-                return;
-            if (++row == run.endRow)
-                return;
-        }
-        line = lineOf(row);
-    }
-}
-
-} // namespace
 
 RowFind::RowFind(LineList lines, RowMap rows, FindText what, WorkSplit split)
     : lines_(std::move(lines))
     , rows_(std::move(rows))
     , split_(split)
-    , needles_(std::make_shared<const Needles>(lines_, what)) {}
-
-template <class F> void RowFind::scan(const RowRun& run, F found) const {
-    const TextChunk& chunk = *run.chunk;
-    const bool unitsOfWide = needles_->wide && chunk.widths().wideCount();
-    if (const auto& needle = *needles_->find(chunk.byteTable())) {
-        if (unitsOfWide)
-            forEachRowWith(*needle, chunk, rows_, run, [&](int row) {
-                return chunk.widths().isWide(rows_.line(row).value - run.lineBase) || found(row);
-            });
-        else
-            forEachRowWith(*needle, chunk, rows_, run, found);
-    }
-    if (!unitsOfWide || !*needles_->wide)
-        return;
-    // Wide lines are looked at in their units (as which they always come),
-    // one at a time.
-    const Needle<char16_t>& needle = **needles_->wide;
-    for (int row = run.firstRow; row < run.endRow; ++row) {
-        const int line = rows_.line(row).value - run.lineBase;
-        if (!chunk.widths().isWide(line))
-            continue;
-        const bool holds = chunk.line(line).visit([&](auto units) {
-            if constexpr (sizeof(units[0]) == 2)
-                return findNeedle(units.data(), 0, units.size(), needle) != NotFound;
-            else
-                return false;
-        });
-        if (holds && !found(row))
-            return;
-    }
-}
+    , scan_(std::make_shared<const RowScan>(lines_, what)) {}
 
 std::optional<int> RowFind::firstIn(int from, int to, bool last,
                                     const WorkProgress& progress) const {
@@ -126,7 +24,7 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
         const RowRun& run = runs[last ? n - 1 - i : i];
         // The 8-bit text and the wide lines answer on their own: the
         // earliest (latest) of their hits is the run's.
-        scan(run, [&](int row) {
+        scan_->scan(rows_, run, [&](int row) {
             if (hits[i] < 0 || (last ? row > hits[i] : row < hits[i]))
                 hits[i] = row;
             return last;
@@ -165,7 +63,7 @@ std::optional<int> RowFind::count(const WorkProgress& progress) const {
         if (progress.cancelled())
             return;
         int inRun = 0;
-        scan(runs[i], [&](int) {
+        scan_->scan(rows_, runs[i], [&](int) {
             ++inRun;
             return true;
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/EventTable.h"
+#include "events/RowScan.h"
 #include "events/SharedWork.h"
 #include "platform/WorkProgress.h"
 
@@ -9,16 +10,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct RowRun;
-
-// What the find in the list looks for: a text, with the case of "A" to "Z"
-// folded as the include and exclude filters fold it, or exactly as typed.
-struct FindText {
-    QString text;
-    bool matchCase = false;
-    bool operator==(const FindText&) const = default;
-};
 
 // Where a find landed.
 struct FindHit {
@@ -46,18 +37,13 @@ public:
     std::optional<int> count(const WorkProgress& progress) const;
 
 private:
-    struct Needles;
-    // Calls found(row) for each row of run that holds the text, store by
-    // store of the run's chunk and in order within each, until it returns
-    // false for that store.
-    template <class F> void scan(const RowRun& run, F found) const;
     // The first (or last) row of [from, to) that holds the text, or -1.
     std::optional<int> firstIn(int from, int to, bool last, const WorkProgress& progress) const;
 
     LineList lines_;
     RowMap rows_;
     WorkSplit split_;
-    std::shared_ptr<const Needles> needles_;
+    std::shared_ptr<const RowScan> scan_;
 };
 
 // A run of one field of a row where the text occurs, in code units from the

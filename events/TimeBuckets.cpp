@@ -3,6 +3,7 @@
 #include "events/EventLine.h"
 #include "events/EventMinute.h"
 #include "events/RowRuns.h"
+#include "events/RowScan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,11 +87,6 @@ void countRun(const LineMinutes& minutes, const RowMap& rows, const RowRun& run,
     const std::vector<LineMinutes::Run>& runs = minutes.runs();
     if (run.firstRow >= run.endRow || runs.empty())
         return;
-    const auto runOf = [&](int line) {
-        return std::upper_bound(runs.begin(), runs.end(), line,
-                                [](int l, const LineMinutes::Run& r) { return l < r.firstLine; }) -
-               1;
-    };
     const auto endOf = [&](auto it) {
         return it + 1 == runs.end() ? minutes.lineCount() : (it + 1)->firstLine;
     };
@@ -98,19 +94,38 @@ void countRun(const LineMinutes& minutes, const RowMap& rows, const RowRun& run,
         // Rows are lines: whole runs at a time.
         const int end = run.endRow - run.lineBase;
         for (int line = run.firstRow - run.lineBase, next = 0; line < end; line = next) {
-            const auto it = runOf(line);
+            const auto it = minutes.runOf(line);
             next = std::min(endOf(it), end);
             out.add(it->minute, next - line, line + run.lineBase);
         }
         return;
     }
-    auto it = runOf(rows.line(run.firstRow).value - run.lineBase);
+    auto it = minutes.runOf(rows.line(run.firstRow).value - run.lineBase);
     for (int row = run.firstRow; row < run.endRow; ++row) {
         const int line = rows.line(row).value - run.lineBase;
         while (endOf(it) <= line)
             ++it;
         out.add(it->minute, 1, row);
     }
+}
+
+// The minute of a line of chunk, LineMinutes::Untimed when its Time is not valid.
+std::int64_t lineMinute(const TextChunk& chunk, int line) {
+    if (const LineMinutes* minutes = chunk.minutes())
+        return minutes->runOf(line)->minute;
+    const std::uint32_t* offsets = chunk.offsets();
+    if (offsets[line + 1] - offsets[line] < std::uint32_t(TimeLength))
+        return LineMinutes::Untimed;
+    return parseMinute(chunk.text() + offsets[line]).value_or(LineMinutes::Untimed);
+}
+
+// Counts the rows of run that scan finds, by minute. Few rows match, so
+// each is placed on its own.
+void markRun(const RowScan& scan, const RowMap& rows, const RowRun& run, RunCount& out) {
+    scan.scan(rows, run, [&](int row) {
+        out.add(lineMinute(*run.chunk, rows.line(row).value - run.lineBase), 1, row);
+        return true;
+    });
 }
 
 } // namespace
@@ -159,13 +174,22 @@ QString TimeBuckets::endText(int bucket) const {
 }
 
 std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
-                                       const WorkProgress& progress, WorkSplit split) {
+                                       const WorkProgress& progress, WorkSplit split,
+                                       std::optional<HighlightRule> markedBy) {
     const std::vector<RowRun> runs = rowRuns(lines, rows, 0, rows.count(), split.linesPerTask);
+    std::optional<RowScan> scan;
+    if (markedBy)
+        scan.emplace(lines, FindText{markedBy->text, markedBy->matchCase},
+                     markedBy->field == HighlightRule::Field::Type ? LinePart::Type
+                                                                   : LinePart::Whole);
     std::vector<RunCount> counted(runs.size());
+    std::vector<RunCount> marks(scan ? runs.size() : 0);
     runShared(runs.size(), split.threadCount(), [&](std::size_t i) {
         if (progress.cancelled())
             return;
         const RowRun& run = runs[i];
+        if (scan)
+            markRun(*scan, rows, run, marks[i]);
         if (const LineMinutes* minutes = run.chunk->minutes()) {
             countRun(*minutes, rows, run, counted[i]);
             return;
@@ -176,6 +200,7 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
         return std::nullopt;
 
     TimeBuckets buckets;
+    buckets.markedBy = std::move(markedBy);
     std::vector<MinuteRun> all;
     for (const RunCount& c : counted) {
         buckets.untimed += c.untimed;
@@ -200,5 +225,12 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
         if (buckets.firstRows[b] < 0)
             buckets.firstRows[b] = run.firstRow;
     }
+    if (buckets.markedBy)
+        buckets.marked.assign(n, 0);
+    // A marked row is one counted, so its minute lies in a bucket.
+    for (const RunCount& c : marks)
+        for (const MinuteRun& run : c.minutes)
+            buckets.marked[std::size_t(floorDiv(run.minute, buckets.minutes) - firstBucket)] +=
+                run.count;
     return buckets;
 }

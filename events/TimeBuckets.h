@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/HighlightRules.h"
 #include "events/LineList.h"
 #include "events/RowMap.h"
 #include "events/SharedWork.h"
@@ -41,6 +42,10 @@ struct TimeBuckets {
     std::vector<int> counts;      // from the bucket of the earliest time to the latest's
     std::vector<int> firstRows;   // the first row of each bucket, -1 where it has none
     int untimed = 0;              // rows with no valid time, in no bucket
+    // The rule whose matching rows marked counts, bucket by bucket; without
+    // a rule, marked is empty.
+    std::optional<HighlightRule> markedBy;
+    std::vector<int> marked;
 
     int size() const { return int(counts.size()); }
     std::int64_t startMinute(int bucket) const {
@@ -51,7 +56,9 @@ struct TimeBuckets {
     QString endText(int bucket) const;
 };
 
-// Counts rows [0, rows.count()) by the time of their lines. Shares its work
-// out over the cores; nothing once progress tells it is cancelled.
+// Counts rows [0, rows.count()) by the time of their lines and, given a
+// rule, those of them that match it, as HighlightRules judges a line. Shares
+// its work out over the cores; nothing once progress tells it is cancelled.
 std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
-                                       const WorkProgress& progress, WorkSplit split = {});
+                                       const WorkProgress& progress, WorkSplit split = {},
+                                       std::optional<HighlightRule> markedBy = std::nullopt);

@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -611,10 +612,14 @@ void TMainForm::countRowsByTime() {
         stripWork_.cancel();
         return;
     }
+    // The strip also counts the rows the first rule marks.
+    std::optional<HighlightRule> marking;
+    if (!highlight_.isEmpty())
+        marking = highlight_.rules().first();
     // The work keeps the lines and rows of this rebuild, whatever comes next.
     stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_](LoadReport& report) {
-            return countByTime(shown->lines, shown->rows, report);
+        [shown = shown_, marking](LoadReport& report) {
+            return countByTime(shown->lines, shown->rows, report, {}, marking);
         },
         [this](std::optional<TimeBuckets> buckets) {
             if (buckets)
@@ -732,8 +737,11 @@ void TMainForm::editHighlightRules() {
     HighlightRulesDialog dialog(highlight_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    highlight_ = dialog.rules();
+    const HighlightRules before = std::exchange(highlight_, dialog.rules());
     EView->viewport()->update();
+    // The strip marks the rows of the first rule alone.
+    if (highlight_.rules().mid(0, 1) != before.rules().mid(0, 1))
+        countRowsByTime();
     SaveHighlightRules(highlight_, *this);
 }
 

@@ -87,6 +87,16 @@ QString TimeStrip::summary() const {
                         counted(buckets_.size(), QStringLiteral("bar"), QStringLiteral("bars")),
                         lengthText(buckets_.minutes), eventsText(highest_));
     }
+    int marked = 0;
+    int mostMarked = 0;
+    for (int b = 0; b < buckets_.size(); ++b) {
+        marked += markedIn(b);
+        mostMarked = std::max(mostMarked, markedIn(b));
+    }
+    if (marked > 0)
+        text += QStringLiteral(" %1 %2, at most %3 in one bar.")
+                    .arg(counted(marked, QStringLiteral("event"), QStringLiteral("events")),
+                         markedText(marked), QString::number(mostMarked));
     if (buckets_.untimed > 0)
         text += QStringLiteral(" %1 without a valid time.").arg(eventsText(buckets_.untimed));
     return text;
@@ -140,8 +150,32 @@ int TimeStrip::bucketAt(int x) const {
 
 QString TimeStrip::describe(int bucket) const {
     const QString start = buckets_.startText(bucket);
-    return start + QStringLiteral(" \u2013 ") + endAfter(start, buckets_.endText(bucket)) + u'\n' +
-           eventsText(buckets_.counts[std::size_t(bucket)]);
+    QString text = start + QStringLiteral(" \u2013 ") + endAfter(start, buckets_.endText(bucket)) +
+                   u'\n' + eventsText(buckets_.counts[std::size_t(bucket)]);
+    if (const int marked = markedIn(bucket); marked > 0)
+        text += QStringLiteral("\n%1 %2").arg(marked).arg(markedText(marked));
+    return text;
+}
+
+int TimeStrip::markedIn(int bucket) const {
+    return buckets_.marked.empty() ? 0 : buckets_.marked[std::size_t(bucket)];
+}
+
+// "match "Error"", after a count of rows.
+QString TimeStrip::markedText(int count) const {
+    return (count == 1 ? QStringLiteral("matches") : QStringLiteral("match")) +
+           QStringLiteral(" \"%1\"").arg(buckets_.markedBy ? buckets_.markedBy->text : QString());
+}
+
+// The rule's colour drawn toward the palette's text, as the list draws a
+// rule's text colour: it stands out from the base and the bars, light or dark.
+QColor TimeStrip::markColour() const {
+    const QColor own = QColor::fromRgb(QRgb(buckets_.markedBy ? buckets_.markedBy->rgb : 0));
+    const QColor text = palette().color(QPalette::Text);
+    constexpr float Share = 0.3f;
+    return QColor::fromRgbF(own.redF() + (text.redF() - own.redF()) * Share,
+                            own.greenF() + (text.greenF() - own.greenF()) * Share,
+                            own.blueF() + (text.blueF() - own.blueF()) * Share);
 }
 
 bool TimeStrip::event(QEvent* event) {
@@ -172,6 +206,7 @@ void TimeStrip::paintEvent(QPaintEvent*) {
     const bool dark = colours.color(QPalette::Base).lightness() < 128;
     const QColor hover = dark ? bar.lighter(150) : bar.darker(150);
     const QColor faint = colours.color(QPalette::PlaceholderText);
+    const QColor mark = markColour();
 
     if (dragTo_ >= 0) {
         const QRect from = barColumns(std::min(dragFrom_, dragTo_));
@@ -190,6 +225,13 @@ void TimeStrip::paintEvent(QPaintEvent*) {
         QRect column = barColumns(b);
         column.setTop(area.bottom() - height + 1);
         painter.fillRect(column, b == hovered_ ? hover : bar);
+        if (const int marked = markedIn(b); marked > 0) {
+            // The marked share at the bar's foot; two pixels at least, so a
+            // single row shows.
+            const int share = int(std::lround(double(marked) * height / count));
+            column.setTop(area.bottom() - std::min(height, std::max(2, share)) + 1);
+            painter.fillRect(column, mark);
+        }
     }
     if (buckets_.size() > 0)
         drawAxis(painter, area);

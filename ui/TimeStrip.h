@@ -6,10 +6,11 @@
 
 // A slim strip of bars, one per span of time, as high as the rows shown in
 // that span, over an axis of times; the rows without a valid time are told
-// apart at its right end. Hovering a bar shows its span and count, clicking
-// one asks for its first row, dragging over several offers their span.
-// Bars, axis and text take their colours from the palette. Its accessible
-// description says in words what the bars show.
+// apart at its right end. The foot of a bar shows, in the rule's colour, the
+// share of its rows that the buckets' rule marks. Hovering a bar shows its
+// span and counts, clicking one asks for its first row, dragging over several
+// offers their span. Bars, axis and text take their colours from the
+// palette. Its accessible description says in words what the bars show.
 class TimeStrip : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +27,8 @@ public:
     QRect barColumns(int bucket) const;
     // The bucket drawn at x, -1 where none is.
     int bucketAt(int x) const;
-    // "2026-11-03 14:00:00 – 14:59:59" and the count of bucket.
+    // "2026-11-03 14:00:00 – 14:59:59", the count of bucket and how many of
+    // its rows the rule marks, where any do.
     QString describe(int bucket) const;
 
     QSize sizeHint() const override;
@@ -56,6 +58,9 @@ private:
     QString untimedNote() const;
     int noteWidth() const;
     void drawAxis(QPainter& painter, const QRect& area) const;
+    int markedIn(int bucket) const;
+    QString markedText(int count) const;
+    QColor markColour() const;
 
     TimeBuckets buckets_;
     bool shown_ = false;

@@ -1,6 +1,6 @@
 // The rows counted by time for the strip above the list: which Times are
 // valid, the bucket length, the counts of a small fixture, and the fast pass
-// against a row-by-row one.
+// against a row-by-row one, also for the rows a highlight rule marks.
 #include "events/TimeBuckets.h"
 #include "tests/events/StoredLines.h"
 #include "tests/support/TextLines.h"
@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -41,6 +42,8 @@ private slots:
     void countsOfAFixture();
     void fastPassEqualsOneByOne_data();
     void fastPassEqualsOneByOne();
+    void markedEqualsFirstMatch_data();
+    void markedEqualsFirstMatch();
     void cancelledGivesNothing();
 };
 
@@ -227,6 +230,83 @@ void TimeBucketsTest::fastPassEqualsOneByOne() {
             QCOMPARE(b.firstMinute, perMinute.begin()->first / 60 * 60);
         }
     }
+}
+
+void TimeBucketsTest::markedEqualsFirstMatch_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("typeOnly");
+    QTest::addColumn<bool>("marks"); // whether any row is marked
+
+    QTest::newRow("Type, folded") << "login" << false << true << true;
+    QTest::newRow("Type, match case") << "Table" << true << true << true;
+    QTest::newRow("Type, a text descriptions hold too") << "table" << false << true << true;
+    QTest::newRow("Type, a text the Time holds before it") << " " << false << true << true;
+    QTest::newRow("Type, not what follows the bar") << "login|" << false << true << false;
+    QTest::newRow("Type of wide lines, non-ASCII")
+        << "\u041E\u0448\u0438\u0431\u043A\u0430" << false << true << true;
+    QTest::newRow("line, folded") << "win" << false << false << true;
+    QTest::newRow("line, match case") << "WIN" << true << false << true;
+    QTest::newRow("line, across the bar") << "login|" << false << false << true;
+    QTest::newRow("line, in the Time") << "2026-11-02 1" << false << false << true;
+    QTest::newRow("line, non-ASCII in 8-bit and wide lines") << "\u00E9" << false << false << true;
+    QTest::newRow("line, only wide lines hold it") << "\u0416" << true << false << true;
+    // In the code page's bytes the euro sign is the byte that stands for
+    // every non-ASCII unit of a wide line.
+    QTest::newRow("line, the byte of a placeholder") << "\u20AC" << false << false << true;
+    QTest::newRow("an empty text marks nothing") << "" << false << false << false;
+}
+
+// The marked counts of each bucket are the rows whose line firstMatch gives
+// the rule for, as the list paints them.
+void TimeBucketsTest::markedEqualsFirstMatch() {
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, typeOnly);
+    QFETCH(bool, marks);
+    const HighlightRule rule{text, matchCase,
+                             typeOnly ? HighlightRule::Field::Type : HighlightRule::Field::Line,
+                             HighlightRule::Paint::Background, 0xF4A259};
+    const HighlightRules rules({rule});
+
+    // A few wide lines whose Type is not ASCII, and a day that keeps its
+    // minutes beside the big chunks that count from their text.
+    static const LineList lines = [] {
+        LineList all = mixedLines();
+        all.append(linesOf(u"2026-11-02 10:00:00|\u041E\u0448\u0438\u0431\u043A\u0430|disk\n"
+                           u"2026-11-02 10:00:01|Info|\u043E\u0448\u0438\u0431\u043A\u0430 "
+                           u"\u041E\u0448\u0438\u0431\u043A\u0430\n"
+                           u"2026-11-02 10:00:02|\u041E\u0448\u0438\u0431\u043A\u0430|\u20AC\n"
+                           u"2026-11-02 11:00:00|Login|\u0416 win \u20AC\n"));
+        return all;
+    }();
+    std::vector<LineIndex> shown;
+    for (int i = 0; i < lines.count(); ++i)
+        if (i % 3 != 1)
+            shown.push_back(LineIndex{i});
+    int total = 0;
+    for (const RowMap& rows : {RowMap::allLines(lines.count()), RowMap::ofLines(shown)}) {
+        for (const WorkSplit& split : Splits) {
+            const TimeBuckets b = *countByTime(lines, rows, Running, split, rule);
+            QCOMPARE(b.markedBy, rule);
+            // The definition, one row at a time.
+            std::vector<int> marked(b.counts.size(), 0);
+            for (int row = 0; row < rows.count(); ++row) {
+                const LineText line = lines.line(rows.line(row).value);
+                const std::optional<std::int64_t> minute = eventMinute(line.toString().left(19));
+                if (minute && rules.firstMatch(line) == 0)
+                    ++marked[std::size_t((*minute - b.firstMinute) / b.minutes)];
+            }
+            QCOMPARE(b.marked, marked);
+            total += std::accumulate(marked.begin(), marked.end(), 0);
+        }
+    }
+    QCOMPARE(total > 0, marks);
+
+    // No rule, no marks.
+    const TimeBuckets plain = *countByTime(lines, RowMap::allLines(lines.count()), Running);
+    QVERIFY(!plain.markedBy);
+    QVERIFY(plain.marked.empty());
 }
 
 void TimeBucketsTest::cancelledGivesNothing() {

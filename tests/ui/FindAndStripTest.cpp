@@ -2,8 +2,8 @@
 // either way with the wrap and its notice, match case, the count, the marks,
 // the rows of a filter; the strip's buckets and counts, a click on a bar, a
 // drag that sets the filter's time range, the strip hidden and remembered,
-// and what it says to a screen reader. Also the worker that keeps only the
-// latest result.
+// the rows of the first highlight rule marked on its bars, and what it says
+// to a screen reader. Also the worker that keeps only the latest result.
 #include "app/Startup.h"
 #include "events/EventFilter.h"
 #include "tests/settings/SettingsFixture.h"
@@ -13,6 +13,7 @@
 #include "ui/BackgroundWork.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
+#include "ui/HighlightRulesDialog.h"
 #include "ui/Main.h"
 #include "ui/MaskedTimeEdit.h"
 #include "ui/TimeStrip.h"
@@ -21,12 +22,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QToolTip>
 #include <memory>
 
@@ -140,6 +143,7 @@ private slots:
     void dragOffersTheFiltersTimeRange_data();
     void dragOffersTheFiltersTimeRange();
     void hiddenStripIsRemembered();
+    void stripMarksTheFirstRulesRows();
     void onlyTheLatestWorkAnswers();
     void findDuringALoadWaitsForIt();
 
@@ -567,6 +571,75 @@ struct Gate {
         };
     }
 };
+
+// The bars' feet show the share of their rows that the first rule marks,
+// their tooltips and the description say how many; new rules count anew.
+void FindAndStripTest::stripMarksTheFirstRulesRows() {
+    Window w;
+    w.showActive();
+    w.load({
+        "2026-11-03 10:00:05|Error|Disk full",                   // bar 0
+        "2026-11-03 10:00:09|Table|Table 'Oslo': Ann wins 4.00", // bar 0
+        "2026-11-03 10:01:00|Table|Table 'Rome': Bob wins 2.00", // bar 1
+        "2026-11-03 10:01:30|Login|Login failed for \"Bob\"",    // bar 1
+        "2026-11-03 10:02:00|Error|Disk full",                   // bar 2
+        "2026-11-03 10:02:10|Error|Disk still full",             // bar 2
+    });
+    w.waitForStrip();
+    // The defaults, whose first rule marks the Type "Error".
+    QCOMPARE(w.strip()->buckets().markedBy, HighlightRules::defaults().rules().first());
+    QCOMPARE(w.strip()->buckets().marked, (std::vector<int>{1, 0, 2}));
+    QVERIFY(w.strip()->describe(0).endsWith("\n2 events\n1 matches \"Error\""));
+    QVERIFY(w.strip()->describe(1).endsWith("\n2 events"));
+    QVERIFY(spoken(w.strip(), QAccessible::Description)
+                .endsWith(" 3 events match \"Error\", at most 2 in one bar."));
+
+    // Every bar is as high as the highest: a pixel a quarter of the way up
+    // and one a quarter of the way down, in the middle of each.
+    const auto colours = [&] {
+        const QImage image = w.strip()->grab().toImage();
+        QList<QPair<QRgb, QRgb>> bars;
+        for (int b = 0; b < 3; ++b) {
+            const QRect column = w.strip()->barColumns(b);
+            const int x = column.center().x();
+            bars.append({image.pixel(x, column.bottom() - column.height() / 4),
+                         image.pixel(x, column.top() + column.height() / 4)});
+        }
+        return bars;
+    };
+    QList<QPair<QRgb, QRgb>> bars = colours();
+    QVERIFY(bars[0].first != bars[1].first); // half of bar 0 is marked, at its foot
+    QCOMPARE(bars[0].second, bars[1].second);
+    QCOMPARE(bars[1].first, bars[1].second); // bar 1 holds no "Error"
+    QCOMPARE(bars[2].first, bars[0].first);  // bar 2 is all marked
+    QCOMPARE(bars[2].second, bars[0].first);
+
+    // The first rule gone, the next one ("failed", anywhere in the line) marks.
+    whenModal<HighlightRulesDialog>([](HighlightRulesDialog* dialog) {
+        dialog->RuleList->setCurrentRow(0);
+        dialog->RemoveBtn->click();
+        dialog->accept();
+    });
+    w.form.HighlightRulesBtn->click();
+    w.waitForStrip();
+    QCOMPARE(w.strip()->buckets().markedBy->text, "failed");
+    QCOMPARE(w.strip()->buckets().marked, (std::vector<int>{0, 1, 0}));
+
+    // No rules, no marks.
+    whenModal<HighlightRulesDialog>([](HighlightRulesDialog* dialog) {
+        while (dialog->RemoveBtn->isEnabled())
+            dialog->RemoveBtn->click();
+        dialog->accept();
+    });
+    w.form.HighlightRulesBtn->click();
+    w.waitForStrip();
+    QVERIFY(!w.strip()->buckets().markedBy);
+    QVERIFY(w.strip()->buckets().marked.empty());
+    bars = colours();
+    for (const auto& [foot, top] : bars)
+        QCOMPARE(foot, top);
+    QVERIFY(!spoken(w.strip(), QAccessible::Description).contains("match"));
+}
 
 void FindAndStripTest::onlyTheLatestWorkAnswers() {
     QWidget window;
