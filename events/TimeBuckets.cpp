@@ -175,8 +175,13 @@ QString TimeBuckets::endText(int bucket) const {
 
 std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
                                        const WorkProgress& progress, WorkSplit split,
-                                       std::optional<HighlightRule> markedBy) {
-    const std::vector<RowRun> runs = rowRuns(lines, rows, 0, rows.count(), split.linesPerTask);
+                                       std::optional<HighlightRule> markedBy,
+                                       const TimeBuckets* before) {
+    if (before && (before->markedBy != markedBy || before->rowsCounted > rows.count()))
+        before = nullptr;
+    const int firstRow = before ? before->rowsCounted : 0;
+    const std::vector<RowRun> runs =
+        rowRuns(lines, rows, firstRow, rows.count(), split.linesPerTask);
     std::optional<RowScan> scan;
     if (markedBy)
         scan.emplace(lines, FindText{markedBy->text, markedBy->matchCase},
@@ -199,8 +204,9 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
     if (progress.cancelled())
         return std::nullopt;
 
-    TimeBuckets buckets;
+    TimeBuckets buckets = before ? *before : TimeBuckets();
     buckets.markedBy = std::move(markedBy);
+    buckets.rowsCounted = rows.count();
     std::vector<MinuteRun> all;
     for (const RunCount& c : counted) {
         buckets.untimed += c.untimed;
@@ -212,25 +218,39 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
         std::minmax_element(all.begin(), all.end(), [](const MinuteRun& a, const MinuteRun& b) {
             return a.minute < b.minute;
         });
-    buckets.minutes = bucketMinutes(last->minute - first->minute + 1);
-    const std::int64_t firstBucket = floorDiv(first->minute, buckets.minutes);
-    buckets.firstMinute = firstBucket * buckets.minutes;
-    const std::size_t n = std::size_t(floorDiv(last->minute, buckets.minutes) - firstBucket + 1);
-    buckets.counts.assign(n, 0);
-    buckets.firstRows.assign(n, -1);
+    const bool counting = !buckets.counts.empty();
+    buckets.earliest = counting ? std::min(buckets.earliest, first->minute) : first->minute;
+    buckets.latest = counting ? std::max(buckets.latest, last->minute) : last->minute;
+    const int minutes = bucketMinutes(buckets.latest - buckets.earliest + 1);
+    if (counting && minutes != buckets.minutes)
+        return countByTime(lines, rows, progress, split, buckets.markedBy);
+    buckets.minutes = minutes;
+    const std::int64_t firstBucket = floorDiv(buckets.earliest, minutes);
+    const std::size_t n = std::size_t(floorDiv(buckets.latest, minutes) - firstBucket + 1);
+    // Buckets before those counted so far come first, new ones after them.
+    const std::size_t ahead =
+        counting ? std::size_t(floorDiv(buckets.firstMinute, minutes) - firstBucket) : 0;
+    const auto widen = [&](std::vector<int>& v, int empty) {
+        if (!counting)
+            v.clear();
+        v.insert(v.begin(), ahead, empty);
+        v.resize(n, empty);
+    };
+    widen(buckets.counts, 0);
+    widen(buckets.firstRows, -1);
+    if (buckets.markedBy)
+        widen(buckets.marked, 0);
+    buckets.firstMinute = firstBucket * minutes;
     // Runs come in row order, so a bucket's first row is the first one seen.
     for (const MinuteRun& run : all) {
-        const std::size_t b = std::size_t(floorDiv(run.minute, buckets.minutes) - firstBucket);
+        const std::size_t b = std::size_t(floorDiv(run.minute, minutes) - firstBucket);
         buckets.counts[b] += run.count;
         if (buckets.firstRows[b] < 0)
             buckets.firstRows[b] = run.firstRow;
     }
-    if (buckets.markedBy)
-        buckets.marked.assign(n, 0);
     // A marked row is one counted, so its minute lies in a bucket.
     for (const RunCount& c : marks)
         for (const MinuteRun& run : c.minutes)
-            buckets.marked[std::size_t(floorDiv(run.minute, buckets.minutes) - firstBucket)] +=
-                run.count;
+            buckets.marked[std::size_t(floorDiv(run.minute, minutes) - firstBucket)] += run.count;
     return buckets;
 }

@@ -46,6 +46,11 @@ struct TimeBuckets {
     // a rule, marked is empty.
     std::optional<HighlightRule> markedBy;
     std::vector<int> marked;
+    // What was counted: rows [0, rowsCounted), their earliest and latest
+    // valid minute.
+    int rowsCounted = 0;
+    std::int64_t earliest = 0;
+    std::int64_t latest = 0;
 
     int size() const { return int(counts.size()); }
     std::int64_t startMinute(int bucket) const {
@@ -59,6 +64,10 @@ struct TimeBuckets {
 // Counts rows [0, rows.count()) by the time of their lines and, given a
 // rule, those of them that match it, as HighlightRules judges a line. Shares
 // its work out over the cores; nothing once progress tells it is cancelled.
+// Given the buckets of an earlier count over the same first rows and rule,
+// only the rows after those are counted and added, unless they stretch the
+// span so far that the buckets must be longer.
 std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows,
                                        const WorkProgress& progress, WorkSplit split = {},
-                                       std::optional<HighlightRule> markedBy = std::nullopt);
+                                       std::optional<HighlightRule> markedBy = std::nullopt,
+                                       const TimeBuckets* before = nullptr);

@@ -604,22 +604,43 @@ void TMainForm::rowsRebuilt() noexcept {
     });
 }
 
+// The bars come first; the rows the first rule marks take a pass over the
+// text and follow. Rows that only grew are counted on from the bars shown.
 void TMainForm::countRowsByTime() {
-    // Rows that grew keep their bars until the new ones are counted.
-    if (!rowsGrowing_)
+    std::optional<TimeBuckets> before;
+    if (rowsGrowing_)
+        before = timeStrip_->buckets();
+    else
         timeStrip_->clear();
     if (timeStrip_->isHidden()) {
         stripWork_.cancel();
         return;
     }
-    // The strip also counts the rows the first rule marks.
     std::optional<HighlightRule> marking;
     if (!highlight_.isEmpty())
         marking = highlight_.rules().first();
+    const bool marksShown = before && before->markedBy == marking;
     // The work keeps the lines and rows of this rebuild, whatever comes next.
     stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_, marking](LoadReport& report) {
-            return countByTime(shown->lines, shown->rows, report, {}, marking);
+        [shown = shown_, marking = marksShown ? marking : std::nullopt,
+         before = std::move(before)](LoadReport& report) {
+            return countByTime(shown->lines, shown->rows, report, {}, marking,
+                               before ? &*before : nullptr);
+        },
+        [this, marking](std::optional<TimeBuckets> buckets) {
+            if (!buckets)
+                return;
+            const bool marked = buckets->markedBy == marking;
+            timeStrip_->setBuckets(std::move(*buckets));
+            if (!marked)
+                markRowsByTime(*marking);
+        });
+}
+
+void TMainForm::markRowsByTime(const HighlightRule& rule) {
+    stripWork_.start<std::optional<TimeBuckets>>(
+        [shown = shown_, rule](LoadReport& report) {
+            return countByTime(shown->lines, shown->rows, report, {}, rule);
         },
         [this](std::optional<TimeBuckets> buckets) {
             if (buckets)
@@ -880,7 +901,9 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
             table_.EventLines, shown_);
         shown_ = std::make_shared<const Shown>(Shown{step.lines, update.rows.rows});
         releaseOnPool(std::move(before));
-        shownPrepared_ = rowsGrowing_ = true;
+        // Rows only added keep what was counted of those before.
+        shownPrepared_ = true;
+        rowsGrowing_ = step.keptLines == table_.EventLines.count();
         table_.grow(step.lines, update.rows.rows);
         shownPrepared_ = rowsGrowing_ = false;
         ++linesVersion_;

@@ -154,6 +154,7 @@ private:
     void findTextChanged();
     void countMatches();
     void countRowsByTime();
+    void markRowsByTime(const HighlightRule& rule);
     void showFound(const FindHit& hit, bool backwards);
     QList<CellMark> rowMarks(int row) const;
     RowColours rowColours(int row) const;

@@ -44,6 +44,8 @@ private slots:
     void fastPassEqualsOneByOne();
     void markedEqualsFirstMatch_data();
     void markedEqualsFirstMatch();
+    void countingOnEqualsCountingAnew_data();
+    void countingOnEqualsCountingAnew();
     void cancelledGivesNothing();
 };
 
@@ -307,6 +309,54 @@ void TimeBucketsTest::markedEqualsFirstMatch() {
     const TimeBuckets plain = *countByTime(lines, RowMap::allLines(lines.count()), Running);
     QVERIFY(!plain.markedBy);
     QVERIFY(plain.marked.empty());
+}
+
+void TimeBucketsTest::countingOnEqualsCountingAnew_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("everyOther"); // rows of every other line, else of all
+    const QStringList minutes = {"2026-11-03 10:00:59|Login|a",
+                                 "2026-11-03 10:00:00|Error|b",
+                                 "x",
+                                 "2026-11-03 10:02:00|Table|error",
+                                 "2026-11-03 10:02:10|Table|c",
+                                 "2026-11-03 11:30:00|Error|d"};
+    QTest::newRow("later minutes") << minutes << false;
+    QTest::newRow("later minutes, rows of every other line") << minutes << true;
+    QTest::newRow("an earlier time puts buckets before")
+        << QStringList{"2026-11-03 10:30:00|Error|a", "2026-11-03 10:00:00|Login|b",
+                       "2026-11-03 09:10:00|Error|c", "2026-11-03 12:00:00|Error|d"}
+        << false;
+    QTest::newRow("the span outgrows minute buckets")
+        << QStringList{"2026-11-03 10:00:00|Error|a", "2026-11-03 15:59:00|Login|b",
+                       "2026-11-03 16:00:00|Error|c", "2026-11-05 10:00:00|Error|d"}
+        << false;
+    QTest::newRow("untimed first") << QStringList{"", "x", "2026-11-03 10:00:00|Error|a"} << true;
+}
+
+// Counting the rows added after the first ones onto their buckets gives what
+// counting all of them anew gives, wherever the rows before end.
+void TimeBucketsTest::countingOnEqualsCountingAnew() {
+    QFETCH(QStringList, lines);
+    QFETCH(bool, everyOther);
+    const LineList list = linesOf(lines.join('\n') + '\n');
+    std::vector<LineIndex> shown;
+    for (int i = 0; i < list.count(); i += everyOther ? 2 : 1)
+        shown.push_back(LineIndex{i});
+    const auto rowsUpTo = [&](std::size_t n) {
+        return RowMap::ofLines(std::vector<LineIndex>(shown.begin(), shown.begin() + n));
+    };
+    const HighlightRule rule{"error", false, HighlightRule::Field::Line,
+                             HighlightRule::Paint::Background, 0xF4A259};
+    const TimeBuckets anew = *countByTime(list, rowsUpTo(shown.size()), Running, {}, rule);
+    for (std::size_t first = 0; first <= shown.size(); ++first) {
+        const TimeBuckets before = *countByTime(list, rowsUpTo(first), Running, {}, rule);
+        const TimeBuckets on =
+            *countByTime(list, rowsUpTo(shown.size()), Running, {}, rule, &before);
+        QVERIFY2(describe(on) == describe(anew),
+                 qPrintable(QString::number(first) + ": " + describe(on)));
+        QCOMPARE(on.marked, anew.marked);
+        QCOMPARE(on.rowsCounted, int(shown.size()));
+    }
 }
 
 void TimeBucketsTest::cancelledGivesNothing() {

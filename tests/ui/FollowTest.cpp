@@ -7,16 +7,20 @@
 #include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 #include "ui/Filters.h"
+#include "ui/FindBar.h"
 #include "ui/Main.h"
+#include "ui/TimeStrip.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <numeric>
 
 namespace {
 
@@ -81,6 +85,7 @@ private slots:
     void replacedFileIsReadAgainWithANote();
     void nextDaysFileIsAdded();
     void watchLooksWithoutBeingAsked();
+    void stripAndFindCountGrow();
 
 private:
     ConfigFolder config;
@@ -206,6 +211,34 @@ void FollowTest::watchLooksWithoutBeingAsked() {
     w.form.setFollowing(true);
     QVERIFY(append(w.today, eventLines(3, 2)));
     QTRY_COMPARE_WITH_TIMEOUT(w.form.table().rowCount(), 5, 5000);
+}
+
+// The strip counts on from its bars, the marks of the first rule with them,
+// and the find bar counts again.
+void FollowTest::stripAndFindCountGrow() {
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.open(eventLines(0, 5) + eventLines(5, 1, "Error"));
+    TimeStrip* strip = w.form.findChild<TimeStrip*>(QStringLiteral("TimeStrip"));
+    QTRY_COMPARE(strip->buckets().rowsCounted, 6);
+    QTRY_VERIFY(strip->buckets().markedBy.has_value());
+    w.form.openFind();
+    FindBar* bar = w.form.findChild<FindBar*>(QStringLiteral("FindBar"));
+    QTest::keyClicks(bar->FindEdit, QStringLiteral("event 1"));
+    QTRY_COMPARE(bar->CountLabel->text(), QStringLiteral("1 row matches"));
+
+    w.form.setFollowing(true);
+    QTRY_VERIFY(!w.form.isLooking());
+    QVERIFY(append(w.today, eventLines(10, 3, "Error") + eventLines(70, 1)));
+    w.look();
+    QTRY_COMPARE(strip->buckets().rowsCounted, 10);
+    const std::vector<int>& counts = strip->buckets().counts;
+    QCOMPARE(std::accumulate(counts.begin(), counts.end(), 0), 10);
+    // The rule "Error" in the Type marks four rows: one loaded, three added.
+    QTRY_COMPARE(std::accumulate(strip->buckets().marked.begin(), strip->buckets().marked.end(), 0),
+                 4);
+    QTRY_COMPARE(bar->CountLabel->text(), QStringLiteral("4 rows match"));
 }
 
 QTEST_MAIN(FollowTest)
