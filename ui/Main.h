@@ -113,6 +113,8 @@ public:
     // Looks at the followed logs now, unless a look or other work is under way.
     void lookAgain();
     bool isLooking() const { return followWork_.isBusy(); }
+    // The strip's bars or marks are being counted.
+    bool isCountingRows() const { return stripWork_.isBusy(); }
     // The status bar's note on following.
     QString followNote() const;
 

@@ -58,7 +58,7 @@ TimeStrip::TimeStrip(QWidget* parent)
 void TimeStrip::reset() {
     buckets_ = {};
     shown_ = false;
-    highest_ = 0;
+    highest_ = mostMarked_ = 0;
     hovered_ = dragFrom_ = dragTo_ = pressedAt_ = -1;
 }
 
@@ -69,11 +69,18 @@ void TimeStrip::clear() {
 }
 
 void TimeStrip::setBuckets(TimeBuckets buckets) {
-    reset();
+    // Counts that grew under the same bars leave a hover or a drag be.
+    const bool sameBars = shown_ && buckets.firstMinute == buckets_.firstMinute &&
+                          buckets.minutes == buckets_.minutes && buckets.size() >= buckets_.size();
+    if (!sameBars)
+        reset();
     buckets_ = std::move(buckets);
     shown_ = true;
+    highest_ = mostMarked_ = 0;
     for (int count : buckets_.counts)
         highest_ = std::max(highest_, count);
+    for (int count : buckets_.marked)
+        mostMarked_ = std::max(mostMarked_, count);
     setAccessibleDescription(summary());
     update();
 }
@@ -88,15 +95,12 @@ QString TimeStrip::summary() const {
                         lengthText(buckets_.minutes), eventsText(highest_));
     }
     int marked = 0;
-    int mostMarked = 0;
-    for (int b = 0; b < buckets_.size(); ++b) {
+    for (int b = 0; b < buckets_.size(); ++b)
         marked += markedIn(b);
-        mostMarked = std::max(mostMarked, markedIn(b));
-    }
     if (marked > 0)
         text += QStringLiteral(" %1 %2, at most %3 in one bar.")
                     .arg(counted(marked, QStringLiteral("event"), QStringLiteral("events")),
-                         markedText(marked), QString::number(mostMarked));
+                         markedText(marked), QString::number(mostMarked_));
     if (buckets_.untimed > 0)
         text += QStringLiteral(" %1 without a valid time.").arg(eventsText(buckets_.untimed));
     return text;
@@ -226,9 +230,11 @@ void TimeStrip::paintEvent(QPaintEvent*) {
         column.setTop(area.bottom() - height + 1);
         painter.fillRect(column, b == hovered_ ? hover : bar);
         if (const int marked = markedIn(b); marked > 0) {
-            // The marked share at the bar's foot; two pixels at least, so a
-            // single row shows.
-            const int share = int(std::lround(double(marked) * height / count));
+            // The marked rows at the bar's foot, scaled to the bar with the
+            // most of them in a third of the height, so that bursts stand
+            // out; two pixels at least, so a single row shows.
+            const int share =
+                int(std::lround(double(marked) * area.height() / (3.0 * mostMarked_)));
             column.setTop(area.bottom() - std::min(height, std::max(2, share)) + 1);
             painter.fillRect(column, mark);
         }

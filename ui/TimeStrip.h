@@ -65,6 +65,7 @@ private:
     TimeBuckets buckets_;
     bool shown_ = false;
     int highest_ = 0;
+    int mostMarked_ = 0; // of one bar
     int hovered_ = -1;
     int pressedAt_ = -1; // x of the press; -1 with no button down
     int dragFrom_ = -1;

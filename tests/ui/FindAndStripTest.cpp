@@ -86,7 +86,11 @@ struct Window {
         QTRY_VERIFY(!bar()->CountLabel->text().isEmpty() &&
                     bar()->CountLabel->text() != FindBar::Counting);
     }
-    void waitForStrip() const { QTRY_VERIFY(strip()->hasBuckets()); }
+    // The bars, and the marks that follow them.
+    void waitForStrip() const {
+        QTRY_VERIFY(strip()->hasBuckets());
+        QTRY_VERIFY(!form.isCountingRows());
+    }
 };
 
 // Answers the next popup menu with its first entry, or dismisses it.
@@ -572,7 +576,7 @@ struct Gate {
     }
 };
 
-// The bars' feet show the share of their rows that the first rule marks,
+// The bars' feet show how many of their rows the first rule marks,
 // their tooltips and the description say how many; new rules count anew.
 void FindAndStripTest::stripMarksTheFirstRulesRows() {
     Window w;
@@ -594,25 +598,33 @@ void FindAndStripTest::stripMarksTheFirstRulesRows() {
     QVERIFY(spoken(w.strip(), QAccessible::Description)
                 .endsWith(" 3 events match \"Error\", at most 2 in one bar."));
 
-    // Every bar is as high as the highest: a pixel a quarter of the way up
-    // and one a quarter of the way down, in the middle of each.
+    // Every bar is as high as the highest. The marks are scaled to the bar
+    // with the most, in a third of the height: a pixel at each bar's foot, a
+    // quarter of the way up and a quarter of the way down, in its middle.
+    struct Pixels {
+        QRgb foot, low, high;
+    };
     const auto colours = [&] {
         const QImage image = w.strip()->grab().toImage();
-        QList<QPair<QRgb, QRgb>> bars;
+        QList<Pixels> bars;
         for (int b = 0; b < 3; ++b) {
             const QRect column = w.strip()->barColumns(b);
             const int x = column.center().x();
-            bars.append({image.pixel(x, column.bottom() - column.height() / 4),
+            bars.append({image.pixel(x, column.bottom() - 1),
+                         image.pixel(x, column.bottom() - column.height() / 4),
                          image.pixel(x, column.top() + column.height() / 4)});
         }
         return bars;
     };
-    QList<QPair<QRgb, QRgb>> bars = colours();
-    QVERIFY(bars[0].first != bars[1].first); // half of bar 0 is marked, at its foot
-    QCOMPARE(bars[0].second, bars[1].second);
-    QCOMPARE(bars[1].first, bars[1].second); // bar 1 holds no "Error"
-    QCOMPARE(bars[2].first, bars[0].first);  // bar 2 is all marked
-    QCOMPARE(bars[2].second, bars[0].first);
+    QList<Pixels> bars = colours();
+    const QRgb bar = bars[1].high;
+    QVERIFY(bars[0].foot != bar); // bar 0 holds one "Error", bar 2 the most
+    QCOMPARE(bars[0].low, bar);
+    QCOMPARE(bars[1].foot, bar); // bar 1 holds none
+    QCOMPARE(bars[2].foot, bars[0].foot);
+    QCOMPARE(bars[2].low, bars[0].foot);
+    for (const Pixels& pixels : bars)
+        QCOMPARE(pixels.high, bar);
 
     // The first rule gone, the next one ("failed", anywhere in the line) marks.
     whenModal<HighlightRulesDialog>([](HighlightRulesDialog* dialog) {
@@ -636,8 +648,8 @@ void FindAndStripTest::stripMarksTheFirstRulesRows() {
     QVERIFY(!w.strip()->buckets().markedBy);
     QVERIFY(w.strip()->buckets().marked.empty());
     bars = colours();
-    for (const auto& [foot, top] : bars)
-        QCOMPARE(foot, top);
+    for (const Pixels& pixels : bars)
+        QCOMPARE(pixels.foot, pixels.high);
     QVERIFY(!spoken(w.strip(), QAccessible::Description).contains("match"));
 }
 
