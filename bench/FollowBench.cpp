@@ -339,9 +339,6 @@ bool followServerDay(QTextStream& out, const bench::MonthFiles& month) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // What following remembers goes to a folder of the bench's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     return bench::runWindowBench(argc, argv, QStringLiteral("tallyglass-bench-follow"),
                                  [](QTextStream& out, const QStringList& folders) {
                                      const bench::MonthFiles month =

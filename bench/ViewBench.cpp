@@ -372,10 +372,8 @@ int measureMonths(QTextStream& out, const QStringList& folders) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The windows keep their settings in a folder of the bench's own: the
-    // user's neither shape the figures nor get the bench's rules.
+    // A screen of a known size, unless a platform is set.
     const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         QFile screens(QDir(config.path()).filePath("screens.json"));
         if (screens.open(QIODevice::WriteOnly))

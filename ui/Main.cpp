@@ -827,6 +827,9 @@ void TMainForm::lookAgain() {
         return;
     if (followsRemote_ ? followedDay_.isEmpty() || !FileSelectForm : followedFiles_.isEmpty())
         return;
+    // The filter's settings live in its dialog.
+    if (table_.FilterActive && !FilterForm)
+        return;
     std::optional<FilterSettings> filter;
     if (table_.FilterActive)
         filter = FilterForm->settings();
