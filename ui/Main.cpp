@@ -143,8 +143,9 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     followAction_ = new QAction(QStringLiteral("Follow"), this);
     followAction_->setCheckable(true);
     followAction_->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
-    followAction_->setToolTip(QStringLiteral(
-        "Show lines as they are written to the files or today's day (Ctrl+Shift+F)"));
+    followAction_->setToolTip(
+        QStringLiteral("Show lines as they are written to the files or today's day "
+                       "(Ctrl+Shift+F); Alt+Down: how often a server is asked"));
     auto* intervals = new QMenu(QStringLiteral("Ask the Server Every"), this);
     intervals->setObjectName(QStringLiteral("FollowIntervalMenu"));
     FollowBtn = new QToolButton(client);
@@ -153,6 +154,7 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     FollowBtn->setAccessibleName(QStringLiteral("Follow"));
     FollowBtn->setMenu(intervals);
     FollowBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    FollowBtn->installEventFilter(this);
     stripRow->addWidget(FollowBtn, 0, Qt::AlignVCenter);
     HighlightRulesBtn = new QToolButton(client);
     HighlightRulesBtn->setObjectName(QStringLiteral("HighlightRulesBtn"));
@@ -399,6 +401,14 @@ bool TMainForm::focusNextPrevChild(bool next) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TopPanel && event->type() == QEvent::Resize)
         TopPanelResize();
+    // Alt+Down opens the intervals, as it opens a drop-down list.
+    if (watched == FollowBtn && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            FollowBtn->showMenu();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
