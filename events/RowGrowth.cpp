@@ -1,6 +1,6 @@
 #include "events/RowGrowth.h"
 
-#include <algorithm>
+#include "events/RowRuns.h"
 
 namespace {
 
@@ -9,19 +9,6 @@ LineList linesFrom(const LineList& list, int first) {
     LineList rest;
     rest.append(list, first, list.count() - first);
     return rest;
-}
-
-// How many rows show lines before line.
-int rowsBefore(const RowMap& rows, int line) {
-    int low = 0, high = rows.count();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (rows.line(mid).value < line)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
 }
 
 } // namespace
@@ -37,7 +24,7 @@ GrownRows growRows(const RowMap& rows, qsizetype otherTypesHidden, const LineLis
     for (LineIndex& line : added.passed)
         line.value += keptLines;
     otherTypesHidden += added.otherTypesHidden;
-    const int kept = rowsBefore(rows, keptLines);
+    const int kept = firstRowFrom(rows, keptLines, 0, rows.count());
     if (kept == rows.count())
         return {rows.extended(added.passed), otherTypesHidden};
     std::vector<LineIndex> lines;
