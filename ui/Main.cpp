@@ -272,17 +272,18 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     connect(followAction_, &QAction::toggled, this,
             [this](bool on) { runGuarded(this, [&] { setFollowing(on); }); });
     connect(followWatch_, &FollowWatch::lookDue, this, guarded(this, &TMainForm::lookAgain));
+    auto* everyGroup = new QActionGroup(intervals);
+    for (const int seconds : FollowIntervals) {
+        QAction* every = intervals->addAction(QStringLiteral("%1 seconds").arg(seconds));
+        every->setCheckable(true);
+        every->setData(seconds);
+        everyGroup->addAction(every);
+        connect(every, &QAction::triggered, this,
+                [this, seconds] { runGuarded(this, [&] { setFollowInterval(seconds); }); });
+    }
     connect(intervals, &QMenu::aboutToShow, this, [this, intervals] {
-        intervals->clear();
-        auto* group = new QActionGroup(intervals);
-        for (const int seconds : FollowIntervals) {
-            QAction* every = intervals->addAction(QStringLiteral("%1 seconds").arg(seconds));
-            every->setCheckable(true);
-            every->setChecked(seconds == follow_.intervalSeconds);
-            group->addAction(every);
-            connect(every, &QAction::triggered, this,
-                    [this, seconds] { runGuarded(this, [&] { setFollowInterval(seconds); }); });
-        }
+        for (QAction* every : intervals->actions())
+            every->setChecked(every->data().toInt() == follow_.intervalSeconds);
     });
 
     tabOrder_ = FocusChain({SelectFilesBtn, SetFiltersBtn, RemoveFiltersBtn, ExportBtn, FollowBtn,
