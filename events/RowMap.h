@@ -44,8 +44,10 @@ private:
     // A list of rows and the room after them. Each map reads only its first
     // count_; the room is written by the one extension that claims it.
     struct Block {
-        std::vector<LineIndex> lines;       // a filter's result, kept as it came
-        std::unique_ptr<LineIndex[]> grown; // or a list made with room
+        std::vector<LineIndex> lines; // a filter's result, kept as it came
+        // or a list made with room, whose pages count only once rows are
+        // written there
+        std::unique_ptr<LineIndex[], void (*)(void*)> grown{nullptr, std::free};
         LineIndex* data = nullptr;
         int capacity = 0;
         std::atomic<int> used{0}; // rows written, by any map of it
