@@ -72,33 +72,43 @@ LineList decodeEventLog(BigBuffer bytes, std::size_t size) {
     return decodeEventLogText(std::move(bytes), std::size_t(mark.size), size, mark.encoding);
 }
 
-void TStringList2::LoadFromFile(const QString& FileName) {
+void openEventLogFile(QFile& file) {
     // A pipe or a device would block the read for as long as nobody writes
     // to it, and has no end to read to.
-    const QFileInfo info(FileName);
+    const QFileInfo info(file.fileName());
     if (info.exists() && !info.isFile() && !info.isDir())
         throw PlatformError(openErrorText(
-            FileName, QStringLiteral("It is not a regular file (a pipe, socket or device), "
-                                     "which cannot be loaded.")));
-    QFile file(FileName);
+            file.fileName(), QStringLiteral("It is not a regular file (a pipe, socket or device), "
+                                            "which cannot be loaded.")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw PlatformError(openErrorText(FileName, file.errorString()));
+        throw PlatformError(openErrorText(file.fileName(), file.errorString()));
+}
+
+qint64 readEventLogBytes(QFile& file, std::byte* bytes, qint64 n) {
+    qint64 got = 0;
+    while (got < n) {
+        const qint64 read = file.read(reinterpret_cast<char*>(bytes) + got, n - got);
+        if (read < 0)
+            throw PlatformError(
+                QStringLiteral("Cannot read file \"%1\". %2")
+                    .arg(FileSystem::fullPath(file.fileName()), file.errorString()));
+        if (read == 0)
+            break; // the file shrank since it was opened
+        got += read;
+    }
+    return got;
+}
+
+void TStringList2::LoadFromFile(const QString& FileName) {
+    QFile file(FileName);
+    openEventLogFile(file);
     const qint64 size = file.size();
     if (size > MaxEventLogFileSize)
         throw PlatformError(openErrorText(
             FileName, QStringLiteral("The file is 2 GiB or larger; event log files that large "
                                      "cannot be loaded.")));
     BigBuffer bytes{std::size_t(size)};
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, size - got);
-        if (n < 0)
-            throw PlatformError(QStringLiteral("Cannot read file \"%1\". %2")
-                                    .arg(FileSystem::fullPath(FileName), file.errorString()));
-        if (n == 0)
-            break; // the file shrank since it was opened
-        got += n;
-    }
+    const qint64 got = readEventLogBytes(file, bytes.data(), size);
     LineList::operator=(decodeEventLog(std::move(bytes), std::size_t(got)));
     bytesRead_ = got;
 }

@@ -3,6 +3,7 @@
 #include "events/LineList.h"
 #include "platform/BigBuffer.h"
 
+#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,15 @@ std::optional<EventLogMark> eventLogMark(const std::uint8_t* bytes, std::size_t 
 // The lines of bytes [start, size) of buffer, text in encoding with no mark.
 LineList decodeEventLogText(BigBuffer bytes, std::size_t start, std::size_t size,
                             EventLogEncoding encoding);
+
+// Opens an event log file to read while other processes may go on reading
+// and writing it. Throws PlatformError "Cannot open file ..." when it cannot
+// be opened or is not a regular file.
+void openEventLogFile(QFile& file);
+
+// Reads up to n bytes of an open file from where it stands; fewer when the
+// file ends sooner. Throws PlatformError "Cannot read file ...".
+qint64 readEventLogBytes(QFile& file, std::byte* bytes, qint64 n);
 
 // Turns the bytes of an event log file into its lines. The byte order mark
 // picks the encoding (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE) and is

@@ -52,11 +52,6 @@ QByteArray readAt(QFile& file, qint64 at, qint64 n) {
     return file.read(n);
 }
 
-PlatformError readError(const QFile& file) {
-    return PlatformError(QStringLiteral("Cannot read file \"%1\". %2")
-                             .arg(FileSystem::fullPath(file.fileName()), file.errorString()));
-}
-
 // Finds where the held lines of a file the load read end: after the last
 // break the load read, a line the load read without its break starting
 // there.
@@ -80,7 +75,7 @@ void settle(FollowedFile& settled, QFile& in) {
         const qint64 blockStart = std::max(start, blockEnd - BackBlock);
         const QByteArray block = readAt(in, blockStart, blockEnd - blockStart);
         if (block.size() != blockEnd - blockStart)
-            throw readError(in);
+            return; // the file shrank under the look: the next one reads it again
         const auto* p = reinterpret_cast<const std::uint8_t*>(block.constData());
         const qint64 found = endOfLastBreak(p, block.size(), file.mark->encoding);
         if (found >= 0) {
@@ -118,11 +113,11 @@ std::optional<FollowedFiles::Growth> FollowedFiles::grow(FollowedFile& file, boo
     // A file rotated away and not yet made again has nothing new.
     if (!in.exists())
         return std::nullopt;
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw PlatformError(QStringLiteral("Cannot open file \"%1\". %2")
-                                .arg(FileSystem::fullPath(file.path), in.errorString()));
+    openEventLogFile(in);
     if (!file.settled)
         settle(file, in);
+    if (!file.settled)
+        return std::nullopt;
     const qint64 size = in.size();
     if (size < file.next ||
         readAt(in, file.next - file.tail.size(), file.tail.size()) != file.tail) {
@@ -142,17 +137,8 @@ std::optional<FollowedFiles::Growth> FollowedFiles::grow(FollowedFile& file, boo
 
     BigBuffer bytes{std::size_t(size - file.next)};
     if (!in.seek(file.next))
-        throw readError(in);
-    qint64 got = 0;
-    while (got < size - file.next) {
-        const qint64 n =
-            in.read(reinterpret_cast<char*>(bytes.data()) + got, size - file.next - got);
-        if (n < 0)
-            throw readError(in);
-        if (n == 0)
-            break;
-        got += n;
-    }
+        return std::nullopt; // as if nothing were new: the next look tries again
+    const qint64 got = readEventLogBytes(in, bytes.data(), size - file.next);
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     qint64 start = 0;
     if (file.next == 0) {

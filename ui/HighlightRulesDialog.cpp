@@ -1,5 +1,7 @@
 #include "ui/HighlightRulesDialog.h"
 
+#include "ui/RuleColours.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -118,12 +120,8 @@ void HighlightRulesDialog::showRules(int current) {
     showing_ = true;
     RuleList->clear();
     for (const HighlightRule& rule : rules_) {
-        auto* item = new QListWidgetItem(describe(rule), RuleList);
-        const QColor colour = QColor::fromRgb(QRgb(rule.rgb));
-        if (rule.paint == HighlightRule::Paint::Background)
-            item->setBackground(colour);
-        else
-            item->setForeground(colour);
+        auto* item = new QListWidgetItem(RuleList);
+        showRuleIn(item, rule);
     }
     showing_ = false;
     RuleList->setCurrentRow(current);
@@ -163,11 +161,15 @@ void HighlightRulesDialog::editRule() {
         FieldBox->currentIndex() == 0 ? HighlightRule::Field::Type : HighlightRule::Field::Line;
     rule.paint = PaintBox->currentIndex() == 0 ? HighlightRule::Paint::Background
                                                : HighlightRule::Paint::Text;
-    QListWidgetItem* item = RuleList->item(i);
+    showRuleIn(RuleList->item(i), rule);
+}
+
+// An entry reads as the list paints the rows the rule matches.
+void HighlightRulesDialog::showRuleIn(QListWidgetItem* item, const HighlightRule& rule) const {
     item->setText(describe(rule));
-    const QColor colour = QColor::fromRgb(QRgb(rule.rgb));
-    item->setBackground(rule.paint == HighlightRule::Paint::Background ? QBrush(colour) : QBrush());
-    item->setForeground(rule.paint == HighlightRule::Paint::Text ? QBrush(colour) : QBrush());
+    const RowColours colours = rowColoursOf(rule, RuleList->palette());
+    item->setBackground(colours.background.isValid() ? QBrush(colours.background) : QBrush());
+    item->setForeground(colours.text.isValid() ? QBrush(colours.text) : QBrush());
 }
 
 void HighlightRulesDialog::move(int by) {

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 // Edits the list's highlight rules: add, remove and reorder them (the first
@@ -39,6 +40,7 @@ public:
 private:
     void showRules(int current);
     void showRule();
+    void showRuleIn(QListWidgetItem* item, const HighlightRule& rule) const;
     void editRule();
     void move(int by);
 

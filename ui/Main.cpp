@@ -16,6 +16,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/HighlightRulesDialog.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/RuleColours.h"
 #include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
 
@@ -62,22 +63,6 @@ QPushButton* addButton(QWidget* panel, const char* name, const QString& caption,
     button->setGeometry(QRect(QPoint(left, 8), ButtonSize));
     button->setAutoDefault(false);
     return button;
-}
-
-QColor mixed(const QColor& a, const QColor& b, double share) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
-}
-
-// A rule's colour made readable on the list's palette, light or dark: a
-// background is laid faintly over the list's own, a text colour is drawn
-// toward the palette's text.
-RowColours coloursOf(const HighlightRule& rule, const QPalette& palette) {
-    const QColor own = QColor::fromRgb(QRgb(rule.rgb));
-    if (rule.paint == HighlightRule::Paint::Background)
-        return {mixed(palette.color(QPalette::Base), own, 0.45), QColor()};
-    return {QColor(), mixed(palette.color(QPalette::Text), own, 0.7)};
 }
 
 // The intervals offered for asking a server again, in seconds.
@@ -779,7 +764,7 @@ void TMainForm::editHighlightRules() {
 
 RowColours TMainForm::rowColours(int row) const {
     const int rule = highlight_.firstMatch(table_.rowLine(row));
-    return rule < 0 ? RowColours() : coloursOf(highlight_.rules()[rule], EView->palette());
+    return rule < 0 ? RowColours() : rowColoursOf(highlight_.rules()[rule], EView->palette());
 }
 
 QList<CellMark> TMainForm::rowMarks(int row) const {

@@ -1,5 +1,7 @@
 #include "ui/TimeStrip.h"
 
+#include "ui/RuleColours.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -173,15 +175,6 @@ QString TimeStrip::markedText(int count) const {
 
 // The rule's colour drawn toward the palette's text, as the list draws a
 // rule's text colour: it stands out from the base and the bars, light or dark.
-QColor TimeStrip::markColour() const {
-    const QColor own = QColor::fromRgb(QRgb(buckets_.markedBy ? buckets_.markedBy->rgb : 0));
-    const QColor text = palette().color(QPalette::Text);
-    constexpr float Share = 0.3f;
-    return QColor::fromRgbF(own.redF() + (text.redF() - own.redF()) * Share,
-                            own.greenF() + (text.greenF() - own.greenF()) * Share,
-                            own.blueF() + (text.blueF() - own.blueF()) * Share);
-}
-
 bool TimeStrip::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -210,7 +203,7 @@ void TimeStrip::paintEvent(QPaintEvent*) {
     const bool dark = colours.color(QPalette::Base).lightness() < 128;
     const QColor hover = dark ? bar.lighter(150) : bar.darker(150);
     const QColor faint = colours.color(QPalette::PlaceholderText);
-    const QColor mark = markColour();
+    const QColor mark = buckets_.markedBy ? markColourOf(*buckets_.markedBy, colours) : QColor();
 
     if (dragTo_ >= 0) {
         const QRect from = barColumns(std::min(dragFrom_, dragTo_));

@@ -60,7 +60,6 @@ private:
     void drawAxis(QPainter& painter, const QRect& area) const;
     int markedIn(int bucket) const;
     QString markedText(int count) const;
-    QColor markColour() const;
 
     TimeBuckets buckets_;
     bool shown_ = false;
