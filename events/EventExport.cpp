@@ -320,6 +320,10 @@ bool forEachRowLine(const LineList& lines, const RowMap& rows, const QString& na
                     WorkProgress& progress, F f) {
     const std::vector<LineList::Segment>& segments = lines.segments();
     std::size_t s = 0;
+    // The lines of a chunk left in its file are read a block at a time.
+    TextChunk::Text text;
+    const TextChunk* readFrom = nullptr;
+    int textEnd = 0; // in lines of readFrom
     for (int row = 0; row < rows.count(); ++row) {
         if (row % RowsPerStep == 0) {
             progress.checkCancelled();
@@ -332,7 +336,18 @@ bool forEachRowLine(const LineList& lines, const RowMap& rows, const QString& na
         while (line >= segments[s].start + segments[s].lineCount)
             ++s;
         const LineList::Segment& segment = segments[s];
-        if (!f(segment.chunk->line(segment.firstLine + (line - segment.start))))
+        const int inChunk = segment.firstLine + (line - segment.start);
+        if (!segment.chunk->isInFile()) {
+            if (!f(segment.chunk->line(inChunk)))
+                return false;
+            continue;
+        }
+        if (readFrom != segment.chunk || inChunk < text.firstLine || inChunk >= textEnd) {
+            textEnd = segment.chunk->readEnd(inChunk, segment.firstLine + segment.lineCount);
+            text = segment.chunk->read(inChunk, textEnd);
+            readFrom = segment.chunk;
+        }
+        if (!f(text.text->line(inChunk - text.firstLine)))
             return false;
     }
     return true;

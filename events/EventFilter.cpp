@@ -417,15 +417,18 @@ public:
             std::all_of(settings.IncludeList.begin(), settings.IncludeList.end(), asciiEntry) &&
             std::all_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), asciiEntry);
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->widths().wideCount() && !asciiOnly && !wide_)
+            if (s.chunk->wideLineCount() && !asciiOnly && !wide_)
                 wide_.emplace(settings, WideCode{});
             if (!findBytes(s.chunk->byteTable()))
                 bytes_.emplace_back(settings, ByteCode{s.chunk->byteTable()});
         }
     }
 
-    qsizetype run(const Task& t, std::uint64_t* kept) const {
-        const TextChunk& chunk = *t.chunk;
+    qsizetype run(const Task& task, std::uint64_t* kept) const {
+        const TextChunk::Text text = task.chunk->read(task.first, task.last);
+        const TextChunk& chunk = *text.text;
+        const Task t{&chunk, task.first - text.firstLine, task.last - text.firstLine,
+                     task.globalFirst, task.firstWord};
         const Query<ByteCode>& bytes = *findBytes(chunk.byteTable());
         qsizetype others = bytes.run(chunk.text(), chunk.offsets(), t.first, t.last, kept);
         if (wide_)
@@ -468,11 +471,13 @@ FilterResult filterLines(const LineList& lines, const FilterSettings& settings, 
     std::vector<Task> tasks;
     std::size_t words = 0;
     for (const LineList::Segment& s : lines.segments())
-        for (int done = 0; done < s.lineCount; done += perTask) {
-            const int n = std::min(perTask, s.lineCount - done);
-            tasks.push_back(
-                {s.chunk, s.firstLine + done, s.firstLine + done + n, s.start + done, words});
+        for (int done = 0; done < s.lineCount;) {
+            const int first = s.firstLine + done;
+            const int n =
+                s.chunk->readEnd(first, first + std::min(perTask, s.lineCount - done)) - first;
+            tasks.push_back({s.chunk, first, first + n, s.start + done, words});
             words += wordsFor(n);
+            done += n;
         }
     const FastFilter filter(lines, settings);
     const int threads = pass.threadCount();

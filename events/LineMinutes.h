@@ -53,6 +53,24 @@ public:
         }
     }
 
+    // The lines of next after those added so far.
+    void append(const LineMinutes& next) {
+        const int base = lines_;
+        lines_ += next.lines_;
+        if (dropped_ || next.dropped_) {
+            dropped_ = true;
+            runs_ = {};
+            return;
+        }
+        for (const Run& run : next.runs_)
+            if (runs_.empty() || runs_.back().minute != run.minute)
+                runs_.push_back({run.minute, base + run.firstLine});
+        if (runs_.size() > std::size_t(lines_) / 4 + 1024) {
+            dropped_ = true;
+            runs_ = {};
+        }
+    }
+
     // Whether every line added is in the runs.
     bool isKept() const { return !dropped_; }
     int lineCount() const { return lines_; }

@@ -42,6 +42,12 @@ public:
         return text;
     }
 
+    // A line read again from a file holds the text it was read into.
+    LineText held(std::shared_ptr<const void> holder) && {
+        holder_ = std::move(holder);
+        return std::move(*this);
+    }
+
     qsizetype size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }
     // Whether the line is held as bytes read through byteTable().
@@ -76,11 +82,16 @@ public:
     }
 
     LineText mid(qsizetype pos, qsizetype length) const {
-        if (utf16_)
-            return LineText(utf16_ + pos, length);
-        if (nonAscii_)
-            return withNonAscii(bytes_ + pos, length, nonAscii_ + placeholdersBefore(pos));
-        return LineText(bytes_ + pos, length, table_);
+        LineText part = *this;
+        if (utf16_) {
+            part.utf16_ += pos;
+        } else {
+            if (nonAscii_)
+                part.nonAscii_ += placeholdersBefore(pos);
+            part.bytes_ += pos;
+        }
+        part.size_ = length;
+        return part;
     }
 
     QString toString() const {
@@ -115,4 +126,5 @@ private:
     const char16_t* utf16_ = nullptr;
     const char16_t* nonAscii_ = nullptr;
     qsizetype size_ = 0;
+    std::shared_ptr<const void> holder_;
 };

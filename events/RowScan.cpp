@@ -6,7 +6,7 @@ RowScan::RowScan(const LineList& lines, const FindText& what, LinePart part)
     : part_(part) {
     const bool ascii = isAscii(what.text);
     for (const LineList::Segment& s : lines.segments()) {
-        if (s.chunk->widths().wideCount() && !ascii && !wide_)
+        if (s.chunk->wideLineCount() && !ascii && !wide_)
             wide_.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
         if (!bytesFor(s.chunk->byteTable()))
             bytes_.emplace_back(

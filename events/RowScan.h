@@ -109,7 +109,9 @@ void RowScan::forEachRowWith(const textscan::Needle<std::uint8_t>& needle, const
     }
 }
 
-template <class F> void RowScan::scan(const RowMap& rows, const RowRun& run, F found) const {
+template <class F> void RowScan::scan(const RowMap& rows, const RowRun& inChunk, F found) const {
+    const RowRunText text = readRun(rows, inChunk);
+    const RowRun& run = text.run;
     const TextChunk& chunk = *run.chunk;
     const bool unitsOfWide = wide_ && chunk.widths().wideCount();
     if (const auto& needle = *bytesFor(chunk.byteTable())) {

@@ -6,20 +6,42 @@
 #include "platform/BigBuffer.h"
 #include "platform/ByteTable.h"
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// The lines of one file (or one answer), without their line breaks, held as
-// one 8-bit text: a byte per code unit, back to back, with the offset of each
+class TextChunk;
+
+// Where the text of a chunk held in a file is read again from.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // The lines that bytes [from, to) of the source hold, exactly `lines` of
+    // them, as a chunk in memory read through table. Throws PlatformError
+    // when they cannot be read as they were when indexed (the file changed).
+    virtual std::shared_ptr<const TextChunk> read(qint64 from, qint64 to, int lines,
+                                                  const ByteTable* table) const = 0;
+};
+
+// The lines of one file (or one answer), without their line breaks, as one
+// 8-bit text: a byte per code unit, back to back, with the offset of each
 // line, so that a pass reads the chunk as one text. A line with characters
 // the 8-bit text has no byte for (a wide line, see LineWidths) keeps its
 // ASCII there and a placeholder for each other unit, whose units are kept in
-// order in a second store (see LineText's third form). A chunk is written
-// once by the line cutter (sources/LineCutter.h) and shared read-only by
-// every list that holds its lines.
+// order in a second store (see LineText's third form).
+//
+// A chunk holds that text in memory, or leaves it in its file and keeps an
+// index: where every GroupLines-th line starts, how many lines are wide, the
+// lines' minutes. Passes then read() the lines they need as a chunk in
+// memory, a few hundred kilobytes at a time; line() reads a group through a
+// small cache. A chunk is written once (sources/LineCutter.h) and shared
+// read-only by every list that holds its lines.
 class TextChunk {
 public:
+    // Lines a file's index keeps one offset for.
+    static constexpr int GroupLines = 64;
+
     // Code units back to back; offsets[k] is where line k starts,
     // offsets[lineCount] the end.
     struct Store {
@@ -27,9 +49,18 @@ public:
         std::vector<std::uint32_t> offsets{0};
     };
 
-    int lineCount() const { return widths_.lineCount(); }
+    ~TextChunk();
 
+    int lineCount() const { return file_ ? fileLines_ : widths_.lineCount(); }
+    int wideLineCount() const { return file_ ? fileWideLines_ : widths_.wideCount(); }
+    bool isInFile() const { return file_ != nullptr; }
+
+    // Line i. A line of a file is read with its group, through a cache, and
+    // holds what it was read into; when the file cannot be read as it was,
+    // the line is empty and readFailure() says why.
     LineText line(int i) const {
+        if (file_)
+            return lineInFile(i);
         const std::uint32_t begin = text_.offsets[std::size_t(i)];
         const std::uint8_t* bytes = text() + begin;
         const qsizetype size = qsizetype(text_.offsets[std::size_t(i) + 1] - begin);
@@ -38,13 +69,32 @@ public:
         return LineText(bytes, size, table_);
     }
 
+    // Lines of a chunk in memory: line i of the chunk is line
+    // i - firstLine of text, which held keeps alive (null when text is the
+    // chunk itself).
+    struct Text {
+        std::shared_ptr<const TextChunk> held;
+        const TextChunk* text = nullptr;
+        int firstLine = 0;
+    };
+    // At least lines [first, last) in memory. Throws PlatformError when the
+    // file cannot be read as it was indexed.
+    Text read(int first, int last) const;
+    // Where a read from first should end to stay within the bytes the chunk
+    // reads at once (or one group): after first, at most last.
+    int readEnd(int first, int last) const;
+    // What went wrong the last time line() could not read its file; empty
+    // when nothing did.
+    QString readFailure() const;
+
     // The table the 8-bit text of lines that are not wide is read through;
     // null for Latin-1.
     const ByteTable* byteTable() const { return table_; }
+    // Of a chunk in memory.
     const LineWidths& widths() const { return widths_; }
 
-    // Every line's 8-bit text, for passes that scan it whole: line i is
-    // text()[offsets()[i], offsets()[i + 1]).
+    // Every line's 8-bit text of a chunk in memory, for passes that scan it
+    // whole: line i is text()[offsets()[i], offsets()[i + 1]).
     const std::uint8_t* text() const {
         return reinterpret_cast<const std::uint8_t*>(text_.text.data());
     }
@@ -61,8 +111,20 @@ public:
     static std::shared_ptr<TextChunk> fromParts(Store text, Store nonAscii, LineWidths widths,
                                                 LineMinutes minutes, const ByteTable* table);
 
+    // A chunk whose text stays in source: groupStarts holds the byte where
+    // each group of GroupLines lines starts, and where the last one ends.
+    // A pass reads about readBytes of it at a time.
+    static std::shared_ptr<TextChunk> inFile(std::shared_ptr<const LineSource> source,
+                                             std::vector<std::uint32_t> groupStarts, int lines,
+                                             int wideLines, LineMinutes minutes,
+                                             const ByteTable* table, std::uint32_t readBytes);
+
 private:
-    TextChunk() = default;
+    struct FileText;
+
+    TextChunk();
+
+    LineText lineInFile(int i) const;
 
     const char16_t* nonAsciiOf(int wide) const {
         return reinterpret_cast<const char16_t*>(nonAscii_.text.data()) +
@@ -74,4 +136,7 @@ private:
     LineWidths widths_;
     LineMinutes minutes_;
     const ByteTable* table_ = nullptr;
+    std::unique_ptr<FileText> file_;
+    int fileLines_ = 0;
+    int fileWideLines_ = 0;
 };

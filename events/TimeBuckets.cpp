@@ -122,8 +122,12 @@ std::int64_t lineMinute(const TextChunk& chunk, int line) {
 // Counts the rows of run that scan finds, by minute. Few rows match, so
 // each is placed on its own.
 void markRun(const RowScan& scan, const RowMap& rows, const RowRun& run, RunCount& out) {
+    std::optional<RowRunText> text; // read only when the chunk keeps no minutes
     scan.scan(rows, run, [&](int row) {
-        out.add(lineMinute(*run.chunk, rows.line(row).value - run.lineBase), 1, row);
+        if (!run.chunk->minutes() && !text)
+            text = readRun(rows, run);
+        const RowRun& in = text ? text->run : run;
+        out.add(lineMinute(*in.chunk, rows.line(row).value - in.lineBase), 1, row);
         return true;
     });
 }
@@ -199,7 +203,8 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
             countRun(*minutes, rows, run, counted[i]);
             return;
         }
-        countRun(*run.chunk, rows, run, counted[i]);
+        const RowRunText text = readRun(rows, run);
+        countRun(*text.run.chunk, rows, text.run, counted[i]);
     });
     if (progress.cancelled())
         return std::nullopt;

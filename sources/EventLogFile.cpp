@@ -3,6 +3,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
+#include "sources/EventLogFileText.h"
 #include "sources/LineCutter.h"
 
 #include <QDir>
@@ -100,15 +101,7 @@ qint64 readEventLogBytes(QFile& file, std::byte* bytes, qint64 n) {
 }
 
 void TStringList2::LoadFromFile(const QString& FileName) {
-    QFile file(FileName);
-    openEventLogFile(file);
-    const qint64 size = file.size();
-    if (size > MaxEventLogFileSize)
-        throw PlatformError(openErrorText(
-            FileName, QStringLiteral("The file is 2 GiB or larger; event log files that large "
-                                     "cannot be loaded.")));
-    BigBuffer bytes{std::size_t(size)};
-    const qint64 got = readEventLogBytes(file, bytes.data(), size);
-    LineList::operator=(decodeEventLog(std::move(bytes), std::size_t(got)));
-    bytesRead_ = got;
+    IndexedEventLog file = indexEventLogFile(FileName);
+    LineList::operator=(std::move(file.lines));
+    bytesRead_ = file.bytes;
 }

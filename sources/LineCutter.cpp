@@ -269,7 +269,7 @@ public:
     // the 8-bit store holds characters in. swapped: the units are stored
     // with their bytes the other way round.
     Cutter(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow,
-           bool swapped = false)
+           bool swapped, CutIndex* index = nullptr)
         : buffer_(buffer)
         , in_(reinterpret_cast<const Char*>(buffer.data()))
         , start_(start)
@@ -277,15 +277,17 @@ public:
         , ready_(swapped ? start : end)
         , narrow_(reinterpret_cast<std::uint8_t*>(buffer.data()))
         , table_(narrow)
-        , inverse_(In == Input::CodePage ? nullptr : &ByteTableInverse::of(narrow)) {
+        , inverse_(In == Input::CodePage ? nullptr : &ByteTableInverse::of(narrow))
+        , index_(index) {
         // Generous: reserved but untouched pages cost no memory.
         narrowOffsets_.reserve((end - start) / 32 + 2);
         narrowOffsets_.push_back(0);
     }
 
-    LineList cut() {
+    void cut() {
         std::size_t r = start_;
         for (;;) {
+            lineStart_ = r;
             LineScan scan = scanLine<In>(in_ + r, ready_ - r, &high_);
             while (r + scan.end == ready_ && ready_ < end_) {
                 turnAhead(r);
@@ -312,7 +314,25 @@ public:
                     ++r;
             }
         }
-        return finish();
+    }
+
+    // The lines cut, as a chunk that holds them in the buffer, read through
+    // table (the table they need when null).
+    std::shared_ptr<TextChunk> chunk(std::optional<const ByteTable*> table) {
+        buffer_.shrink(written_);
+        TextChunk::Store wide = joinWide();
+        widths_.finish();
+        return TextChunk::fromParts({std::move(buffer_), std::move(narrowOffsets_)},
+                                    std::move(wide), std::move(widths_), std::move(minutes_),
+                                    table ? *table : (tableNeeded() ? table_ : nullptr));
+    }
+
+    // What an index keeps of the lines cut.
+    void summarize() {
+        index_->lines = widths_.lineCount();
+        index_->wideLines = widths_.wideCount();
+        index_->tableNeeded = tableNeeded();
+        index_->minutes = std::move(minutes_);
     }
 
 private:
@@ -443,6 +463,17 @@ private:
     }
 
     WideBlock& blockFor(std::size_t units, std::size_t r) {
+        if (index_) {
+            // An index keeps no units: one line's worth is written and dropped.
+            if (wide_.empty())
+                wide_.emplace_back();
+            WideBlock& scratch = wide_.back();
+            if (scratch.text.size() < units * sizeof(char16_t))
+                scratch.text = BigBuffer(units * sizeof(char16_t));
+            scratch.used = 0;
+            scratch.offsets.resize(1);
+            return scratch;
+        }
         if (wide_.empty() ||
             wide_.back().text.size() / sizeof(char16_t) - wide_.back().used < units) {
             // The rest of the input gives at most one unit per unit.
@@ -453,6 +484,8 @@ private:
     }
 
     void endLine(bool wide) {
+        if (index_ && (index_->firstLine + widths_.lineCount()) % TextChunk::GroupLines == 0)
+            index_->groupStarts.push_back(lineStart_);
         minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
         widths_.add(wide);
@@ -483,17 +516,10 @@ private:
         return store;
     }
 
-    LineList finish() {
-        buffer_.shrink(written_);
+    bool tableNeeded() const {
         if constexpr (In == Input::CodePage)
-            tableNeeded_ = table_ && (high_ & 0x80) && !readsAsLatin1(narrow_, written_, *table_);
-        TextChunk::Store wide = joinWide();
-        widths_.finish();
-        LineList lines;
-        lines.appendChunk(TextChunk::fromParts(
-            {std::move(buffer_), std::move(narrowOffsets_)}, std::move(wide), std::move(widths_),
-            std::move(minutes_), tableNeeded_ ? table_ : nullptr));
-        return lines;
+            return table_ && (high_ & 0x80) && !readsAsLatin1(narrow_, written_, *table_);
+        return tableNeeded_;
     }
 
     BigBuffer& buffer_;
@@ -511,26 +537,83 @@ private:
     bool tableNeeded_ = false;
     unsigned high_ = 0; // bit 7 set once a code page byte had it
     std::vector<WideBlock> wide_;
+    CutIndex* index_;
+    std::size_t lineStart_ = 0; // of the line being cut
 };
 
+template <Input In>
+std::shared_ptr<TextChunk> cutChunkOf(BigBuffer& buffer, std::size_t start, std::size_t end,
+                                      const ByteTable* narrow, bool swapped,
+                                      std::optional<const ByteTable*> table) {
+    Cutter<In> cutter(buffer, start, end, narrow, swapped);
+    cutter.cut();
+    return cutter.chunk(table);
+}
+
+template <Input In>
+void indexOf(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow,
+             bool swapped, CutIndex& index) {
+    Cutter<In> cutter(buffer, start, end, narrow, swapped, &index);
+    cutter.cut();
+    cutter.summarize();
+}
+
+} // namespace
+
+std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size_t start,
+                                    std::size_t end, const ByteTable* narrow,
+                                    std::optional<const ByteTable*> table) {
+    checkSize(end - start);
+    switch (units) {
+    case TextUnits::CodePage:
+        return cutChunkOf<Input::CodePage>(buffer, start, end, narrow, false, table);
+    case TextUnits::Utf8:
+        return cutChunkOf<Input::Utf8>(buffer, start, end, narrow, false, table);
+    case TextUnits::Utf16:
+    case TextUnits::Utf16Swapped:
+        break;
+    }
+    return cutChunkOf<Input::Utf16>(buffer, start, end, narrow, units == TextUnits::Utf16Swapped,
+                                    table);
+}
+
+void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,
+                const ByteTable* narrow, CutIndex& index) {
+    checkSize(end - start);
+    switch (units) {
+    case TextUnits::CodePage:
+        return indexOf<Input::CodePage>(buffer, start, end, narrow, false, index);
+    case TextUnits::Utf8:
+        return indexOf<Input::Utf8>(buffer, start, end, narrow, false, index);
+    case TextUnits::Utf16:
+    case TextUnits::Utf16Swapped:
+        break;
+    }
+    indexOf<Input::Utf16>(buffer, start, end, narrow, units == TextUnits::Utf16Swapped, index);
+}
+
+namespace {
+LineList listOf(std::shared_ptr<TextChunk> chunk) {
+    LineList lines;
+    lines.appendChunk(std::move(chunk));
+    return lines;
+}
 } // namespace
 
 LineList cutCodePageLines(BigBuffer buffer, std::size_t start, std::size_t size,
                           const ByteTable* codePage) {
-    checkSize(size - start);
-    return Cutter<Input::CodePage>(buffer, start, size, codePage).cut();
+    return listOf(cutChunk(TextUnits::CodePage, std::move(buffer), start, size, codePage));
 }
 
 LineList cutUtf8Lines(BigBuffer buffer, std::size_t start, std::size_t size,
                       const ByteTable* narrow) {
-    checkSize(size - start);
-    return Cutter<Input::Utf8>(buffer, start, size, narrow).cut();
+    return listOf(cutChunk(TextUnits::Utf8, std::move(buffer), start, size, narrow));
 }
 
 LineList cutUtf16Lines(BigBuffer buffer, std::size_t start, std::size_t end,
                        const ByteTable* narrow, bool swapped) {
-    checkSize(end - start);
-    return Cutter<Input::Utf16>(buffer, start, end, narrow, swapped).cut();
+    return listOf(cutChunk(swapped ? TextUnits::Utf16Swapped : TextUnits::Utf16, std::move(buffer),
+                           start, end, narrow));
 }
 
 LineList cutTextLines(QString text, const ByteTable* narrow) {

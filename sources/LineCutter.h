@@ -5,6 +5,9 @@
 #include "platform/ByteTable.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
 
 // Every load cuts its text into lines here, whatever the text came in. A line
 // ends at CR, at LF or at CR LF (one break); LF followed by CR is two breaks;
@@ -19,6 +22,36 @@
 // is written over the input itself, which becomes its storage.
 //
 // Each throws PlatformError when the text is too large for one store.
+
+// What the units of a text are: bytes of a code page, kept as they are;
+// UTF-8 bytes; UTF-16 code units in the machine's order or the other way.
+enum class TextUnits { CodePage, Utf8, Utf16, Utf16Swapped };
+
+// The units of buffer from start to end (indexes in units) as one chunk.
+// narrow is the code page of the bytes for TextUnits::CodePage, else the one
+// the 8-bit text holds characters in. The chunk reads its 8-bit text through
+// table when given, else through narrow only when some line needs it.
+std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size_t start,
+                                    std::size_t end, const ByteTable* narrow,
+                                    std::optional<const ByteTable*> table = std::nullopt);
+
+// What a file's index keeps of a text it cut: where every
+// TextChunk::GroupLines-th line starts (counting from firstLine, in units
+// from the buffer's start), how many lines there are and how many of them
+// are wide, their minutes, and whether some line needs the table.
+struct CutIndex {
+    int firstLine = 0; // the number, in its file, of the text's first line
+    std::vector<std::size_t> groupStarts;
+    int lines = 0;
+    int wideLines = 0;
+    bool tableNeeded = false;
+    LineMinutes minutes;
+};
+
+// Cuts the units of buffer as cutChunk does, but keeps only their index;
+// the buffer is written over and stays the caller's.
+void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,
+                const ByteTable* narrow, CutIndex& index);
 
 // The bytes of buffer from start to size, each one character of codePage
 // (Latin-1 when null), kept as they are. The lines keep the table only when

@@ -123,7 +123,7 @@ void EventLineTest::splitsFields() {
     QCOMPARE(SplitEventLine(QStringView(line)), expected);
     const LineList loaded = linesOf(line + "\n");
     QCOMPARE(loaded.count(), 1);
-    for (const LineText stored : bothWidths(loaded, line)) {
+    for (const LineText& stored : bothWidths(loaded, line)) {
         QCOMPARE(stored.toString(), line);
         QCOMPARE(SplitEventLine(stored), expected);
     }
@@ -135,7 +135,7 @@ void EventLineTest::cutsDescriptionAt9999() {
          {QString(9999, u'd'), QString(10000, u'd'), QString(20000, u'e') + u'|'}) {
         const QString line = head + description;
         const LineList loaded = linesOf(line + "\n");
-        for (const LineText stored : bothWidths(loaded, line)) {
+        for (const LineText& stored : bothWidths(loaded, line)) {
             const EventRow row = SplitEventLine(stored);
             QCOMPARE(row.Description, description.left(9999));
             QCOMPARE(stored.size(), line.size()); // the line keeps its length

@@ -1,5 +1,6 @@
-// Bytes of an event log file to lines: the fast in-place reader must give
-// exactly the lines of a plain decode-then-split of the same bytes.
+// Bytes of an event log file to lines: the fast in-place reader, and the
+// index of a file read in blocks, must give exactly the lines of a plain
+// decode-then-split of the same bytes.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "platform/AnsiCodePage.h"
@@ -28,6 +29,7 @@ QString plainDecode(const std::uint8_t* p, std::size_t n) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TestFilesScope files;
     BigBuffer bytes(size);
     if (size)
         std::memcpy(bytes.data(), data, size);
@@ -37,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString line = lines.line(i).toString();
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
     }
-    FUZZ_CHECK(stringsOf(lines) == plainSplit(plainDecode(data, size)));
+    const QStringList expected = plainSplit(plainDecode(data, size));
+    FUZZ_CHECK(stringsOf(lines) == expected);
+    // A file indexed in blocks and read again gives the same lines, wherever
+    // its blocks end.
+    const std::size_t block = 1 + (size ? data[size - 1] % 17 : 0);
+    FUZZ_CHECK(stringsOf(fileLines(QByteArrayView(data, qsizetype(size)), block)) == expected);
     return 0;
 }

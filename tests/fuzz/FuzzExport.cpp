@@ -22,6 +22,7 @@ QString scratchFolder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TestFilesScope files;
     HeadlessView view;
     EventTable table(view);
     table.HandOver(fuzzLines(QByteArrayView(data, qsizetype(size))));

@@ -6,6 +6,7 @@
 #include "events/EventFilter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TestFilesScope files;
     if (size < 3)
         return 0;
     // Two bytes of checked boxes, one of how to share the work, then the

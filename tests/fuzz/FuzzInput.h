@@ -24,13 +24,15 @@ inline QList<QByteArrayView> fuzzParts(const std::uint8_t* data, std::size_t siz
 }
 
 // The same bytes held every way the table may hold lines: read as an ANSI
-// file (bytes, maybe through the code page); as a UTF-8 file and as UTF-16
-// files of the same characters (each line in bytes where the code page holds
-// it, else as a wide line); and as the same characters decoded where the code page
-// has no byte table (each line in bytes where Latin-1 holds it).
+// file (bytes, maybe through the code page), left in the file and decoded in
+// memory; as a UTF-8 file and as UTF-16 files of the same characters (each
+// line in bytes where the code page holds it, else as a wide line); and as
+// the same characters decoded where the code page has no byte table (each
+// line in bytes where Latin-1 holds it). Call it within a TestFilesScope.
 inline LineList fuzzLines(QByteArrayView bytes) {
     const QString text = decodeUtf8Lenient(bytes);
     LineList lines = fileLines(bytes);
+    lines.append(memoryLines(bytes));
     lines.append(fileLines(QByteArray("\xEF\xBB\xBF") + bytes.toByteArray()));
     lines.append(fileLines(QByteArray("\xFF\xFE") + utf16Bytes(text)));
     lines.append(fileLines(QByteArray("\xFE\xFF") + utf16Bytes(text, true)));

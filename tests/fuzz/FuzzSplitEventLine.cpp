@@ -5,6 +5,7 @@
 #include "tests/support/TextLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TestFilesScope files;
     // Even-length input as UTF-16, so every code unit value occurs.
     const QString text = QString(reinterpret_cast<const QChar*>(data), qsizetype(size / 2));
     const LineList lines = linesOf(text);

@@ -1,0 +1,269 @@
+#include "sources/EventLogFileText.h"
+
+#include "platform/AnsiCodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+#include "platform/ReadOnlyFile.h"
+#include "sources/EventLogFile.h"
+#include "sources/LineCutter.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Bytes kept from before where a file's index ends, to tell its text was
+// not written over.
+constexpr qint64 TailBytes = 64;
+
+QString openErrorText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Cannot open file \"%1\". %2")
+        .arg(FileSystem::fullPath(fileName), reason);
+}
+
+QString readErrorText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Cannot read file \"%1\". %2")
+        .arg(FileSystem::fullPath(fileName), reason);
+}
+
+TextUnits unitsOf(EventLogEncoding encoding) {
+    switch (encoding) {
+    case EventLogEncoding::Utf8:
+        return TextUnits::Utf8;
+    case EventLogEncoding::Utf16Le:
+        return TextUnits::Utf16;
+    case EventLogEncoding::Utf16Be:
+        return TextUnits::Utf16Swapped;
+    case EventLogEncoding::Ansi:
+        break;
+    }
+    return TextUnits::CodePage;
+}
+
+std::size_t unitBytes(TextUnits units) {
+    return units == TextUnits::Utf16 || units == TextUnits::Utf16Swapped ? 2 : 1;
+}
+
+// The unit at byte i of p.
+char16_t unitAt(const std::uint8_t* p, std::size_t i, TextUnits units) {
+    switch (units) {
+    case TextUnits::Utf16:
+        return char16_t(p[i] | p[i + 1] << 8);
+    case TextUnits::Utf16Swapped:
+        return char16_t(p[i] << 8 | p[i + 1]);
+    case TextUnits::CodePage:
+    case TextUnits::Utf8:
+        break;
+    }
+    return p[i];
+}
+
+// Where in bytes [start, end) of p a line surely starts after a break: after
+// the last LF, else after a CR that neither an LF nor NULs follow; 0 when
+// no line ends there.
+std::size_t lastLineStart(const std::uint8_t* p, std::size_t start, std::size_t end,
+                          TextUnits units) {
+    const std::size_t u = unitBytes(units);
+    end = start + (end - start) / u * u;
+    bool unitFollows = false; // other than NUL; an LF after a CR was found first
+    for (std::size_t i = end; i > start;) {
+        i -= u;
+        const char16_t c = unitAt(p, i, units);
+        if (c == u'\n' || (c == u'\r' && unitFollows))
+            return i + u;
+        unitFollows |= c != 0;
+    }
+    return 0;
+}
+
+class EventLogFileText : public LineSource {
+public:
+    EventLogFileText(QString path, ReadOnlyFile::Identity identity, TextUnits units, qint64 end,
+                     QByteArray tail)
+        : path_(std::move(path))
+        , identity_(identity)
+        , units_(units)
+        , end_(end)
+        , tail_(std::move(tail)) {}
+
+    std::shared_ptr<const TextChunk> read(qint64 from, qint64 to, int lines,
+                                          const ByteTable* table) const override {
+        const ReadOnlyFile file(path_);
+        if (!file.isOpen())
+            changed(QStringLiteral("It cannot be opened: %1").arg(file.errorString()));
+        if (!(file.identity() == identity_))
+            changed(QStringLiteral("Another file took its place."));
+        if (file.size() < end_)
+            changed(QStringLiteral("It is shorter now."));
+        if (!tail_.isEmpty()) {
+            QByteArray tail(tail_.size(), Qt::Uninitialized);
+            if (file.readAt(end_ - tail.size(), tail.data(), tail.size()) != tail.size() ||
+                tail != tail_)
+                changed(QStringLiteral("Its text was written over."));
+        }
+        BigBuffer bytes{std::size_t(to - from)};
+        const qint64 got = file.readAt(from, bytes.data(), to - from);
+        if (got < 0)
+            throw PlatformError(readErrorText(path_, file.errorString()));
+        if (got != to - from)
+            changed(QStringLiteral("It is shorter now."));
+        const std::size_t u = unitBytes(units_);
+        std::shared_ptr<const TextChunk> chunk =
+            cutChunk(units_, std::move(bytes), 0, std::size_t(got) / u,
+                     AnsiCodePage::singleByteTable(), table);
+        if (chunk->lineCount() != lines)
+            changed(QStringLiteral("Its text was written over."));
+        return chunk;
+    }
+
+private:
+    [[noreturn]] void changed(const QString& how) const {
+        throw PlatformError(QStringLiteral("The file \"%1\" changed since it was loaded. Load it "
+                                           "again to see its lines.")
+                                .arg(FileSystem::fullPath(path_)),
+                            how);
+    }
+
+    QString path_;
+    ReadOnlyFile::Identity identity_;
+    TextUnits units_;
+    qint64 end_;
+    QByteArray tail_;
+};
+
+// The lines of a whole file in memory, for code pages of more than a byte a
+// character, whose lines are not cut from their bytes.
+IndexedEventLog decodeWhole(const ReadOnlyFile& file, const QString& path, qint64 size) {
+    BigBuffer bytes{std::size_t(size)};
+    const qint64 got = file.readAt(0, bytes.data(), size);
+    if (got < 0)
+        throw PlatformError(readErrorText(path, file.errorString()));
+    return {decodeEventLog(std::move(bytes), std::size_t(got)), got};
+}
+
+// Cuts a file's blocks into lines and keeps their index.
+class FileIndexer {
+public:
+    FileIndexer(TextUnits units, std::size_t readBytes)
+        : units_(units)
+        , readBytes_(std::uint32_t(readBytes)) {}
+
+    // Indexes the lines of bytes [start, end) of buffer, which stands at
+    // byte at of the file and holds whole lines.
+    void add(BigBuffer& buffer, std::size_t start, std::size_t end, qint64 at) {
+        const std::size_t u = unitBytes(units_);
+        index_.firstLine = lines_;
+        index_.groupStarts.clear();
+        indexLines(units_, buffer, start / u, end / u, AnsiCodePage::singleByteTable(), index_);
+        if (index_.lines > std::numeric_limits<int>::max() - lines_)
+            throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
+                                    .arg(std::numeric_limits<int>::max()));
+        for (const std::size_t s : index_.groupStarts)
+            groupStarts_.push_back(std::uint32_t(at + qint64(s * u)));
+        lines_ += index_.lines;
+        wideLines_ += index_.wideLines;
+        tableNeeded_ |= index_.tableNeeded;
+        minutes_.append(index_.minutes);
+        index_.minutes = {};
+    }
+
+    std::shared_ptr<TextChunk> chunk(std::shared_ptr<const LineSource> source, qint64 end) {
+        groupStarts_.push_back(std::uint32_t(end));
+        groupStarts_.shrink_to_fit();
+        const ByteTable* table = AnsiCodePage::singleByteTable();
+        return TextChunk::inFile(std::move(source), std::move(groupStarts_), lines_, wideLines_,
+                                 std::move(minutes_), tableNeeded_ ? table : nullptr, readBytes_);
+    }
+
+private:
+    TextUnits units_;
+    std::uint32_t readBytes_;
+    CutIndex index_;
+    std::vector<std::uint32_t> groupStarts_;
+    int lines_ = 0;
+    int wideLines_ = 0;
+    bool tableNeeded_ = false;
+    LineMinutes minutes_;
+};
+
+} // namespace
+
+IndexedEventLog indexEventLogFile(const QString& path, std::size_t blockBytes) {
+    // A pipe or a device would block the read for as long as nobody writes
+    // to it, and has no end to read to.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw PlatformError(openErrorText(
+            path, QStringLiteral("It is not a regular file (a pipe, socket or device), "
+                                 "which cannot be loaded.")));
+    const ReadOnlyFile file(path);
+    if (!file.isOpen())
+        throw PlatformError(openErrorText(path, file.errorString()));
+    const qint64 size = file.size();
+    if (size < 0 || !file.isRegular())
+        throw PlatformError(openErrorText(path, file.errorString()));
+    if (size > MaxEventLogFileSize)
+        throw PlatformError(openErrorText(
+            path, QStringLiteral("The file is 2 GiB or larger; event log files that large "
+                                 "cannot be loaded.")));
+    if (!AnsiCodePage::singleByteTable())
+        return decodeWhole(file, path, size);
+
+    std::size_t capacity =
+        std::size_t(std::min<qint64>(std::max<std::size_t>(blockBytes, 4), size));
+    BigBuffer buffer{capacity};
+    auto* p = reinterpret_cast<std::uint8_t*>(buffer.data());
+    qint64 at = 0;        // where in the file buffer's first byte stands
+    std::size_t have = 0; // bytes in the buffer
+    const auto readMore = [&] {
+        const qint64 n = std::min<qint64>(qint64(capacity - have), size - (at + qint64(have)));
+        const qint64 got = n > 0 ? file.readAt(at + qint64(have), p + have, n) : 0;
+        if (got < 0)
+            throw PlatformError(readErrorText(path, file.errorString()));
+        have += std::size_t(got);
+        return got > 0;
+    };
+    bool more = readMore();
+    const EventLogMark mark = *eventLogMark(p, have, true);
+    const TextUnits units = unitsOf(mark.encoding);
+    FileIndexer indexer(units, blockBytes);
+    std::size_t start = std::size_t(mark.size);
+    for (;;) {
+        // A file that shrank while it was read ends where it ended.
+        const bool last = !more || at + qint64(have) >= size;
+        const std::size_t cut = last ? have : lastLineStart(p, start, have, units);
+        if (!last && cut == 0) {
+            // No line ends in the block: read on with a larger one.
+            BigBuffer larger{capacity * 2};
+            std::memcpy(larger.data(), buffer.data(), have);
+            buffer = std::move(larger);
+            capacity *= 2;
+            p = reinterpret_cast<std::uint8_t*>(buffer.data());
+            more = readMore();
+            continue;
+        }
+        const std::size_t u = unitBytes(units);
+        const std::size_t end = last ? start + (have - start) / u * u : cut;
+        indexer.add(buffer, start, end, at);
+        if (last) {
+            const qint64 indexed = at + qint64(end);
+            const qint64 tailSize = std::min(TailBytes, indexed);
+            QByteArray tail(tailSize, Qt::Uninitialized);
+            if (file.readAt(indexed - tailSize, tail.data(), tailSize) != tailSize)
+                tail.clear();
+            auto source = std::make_shared<EventLogFileText>(path, file.identity(), units, indexed,
+                                                             std::move(tail));
+            LineList lines;
+            lines.appendChunk(indexer.chunk(std::move(source), indexed));
+            return {std::move(lines), at + qint64(have)};
+        }
+        std::memmove(p, p + cut, have - cut);
+        at += qint64(cut);
+        have -= cut;
+        start = 0;
+        more = readMore();
+    }
+}
