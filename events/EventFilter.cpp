@@ -306,7 +306,7 @@ template <class Code> struct Query {
                    1;
             const std::size_t start = offsets[line];
             const EventSplit s =
-                locateEventFields(std::span<const Char>(text + start, offsets[line + 1] - start));
+                locateEventFields(std::span<const Char>(text + start, lineSize(text, offsets, line)));
             const std::size_t descriptionStart = start + std::size_t(s.descriptionStart);
             if (p < descriptionStart) {
                 pos = descriptionStart;
@@ -344,7 +344,7 @@ template <class Code> struct Query {
             for (int i : candidates) {
                 const Char* line = text + offsets[i];
                 const Verdict verdict =
-                    timeAndType(line, offsets[i + 1] - offsets[i], end, split, memo);
+                    timeAndType(line, lineSize(text, offsets, i), end, split, memo);
                 if (verdict == Verdict::Dropped)
                     continue;
                 const std::size_t d = std::size_t(split.descriptionStart);
@@ -365,7 +365,7 @@ template <class Code> struct Query {
         std::vector<std::uint64_t> otherBits;
         for (int i = first; i < last; ++i) {
             const Verdict verdict =
-                timeAndType(text + offsets[i], offsets[i + 1] - offsets[i], end, split, memo);
+                timeAndType(text + offsets[i], lineSize(text, offsets, i), end, split, memo);
             if (verdict == Verdict::Kept) {
                 keep(i);
             } else if (verdict == Verdict::OtherType) {

@@ -53,6 +53,15 @@ public:
         }
     }
 
+    // A line whose minute is not looked for: the minutes are no longer kept.
+    void addUnknown() {
+        ++lines_;
+        if (!dropped_) {
+            dropped_ = true;
+            runs_ = {};
+        }
+    }
+
     // The lines of next after those added so far.
     void append(const LineMinutes& next) {
         const int base = lines_;

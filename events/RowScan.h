@@ -92,7 +92,7 @@ void RowScan::forEachRowWith(const textscan::Needle<std::uint8_t>& needle, const
         line = lineOf(row);
         if (line == hitLine) {
             const std::size_t start = offsets[line];
-            const auto [partStart, partEnd] = partOf(text + start, offsets[line + 1] - start);
+            const auto [partStart, partEnd] = partOf(text + start, lineSize(text, offsets, line));
             if (p < start + partStart) {
                 from = start + partStart;
                 continue;

@@ -14,7 +14,8 @@ constexpr std::size_t CachedGroups = 512;
 
 struct TextChunk::FileText {
     std::shared_ptr<const LineSource> source;
-    std::vector<std::uint32_t> groupStarts; // and the end
+    std::vector<std::uint32_t> lineStarts; // and the end
+    std::vector<std::uint64_t> special;
     int lines = 0;
     std::uint32_t readBytes = 0;
 
@@ -27,10 +28,13 @@ struct TextChunk::FileText {
     std::uint64_t uses = 0;
     QString failure;
 
-    std::shared_ptr<const TextChunk> readGroups(int first, int end, const ByteTable* table) const {
-        const int lineEnd = std::min(lines, end * GroupLines);
-        return source->read(groupStarts[std::size_t(first)], groupStarts[std::size_t(end)],
-                            lineEnd - first * GroupLines, table);
+    std::shared_ptr<const TextChunk> readLines(int first, int last, const ByteTable* table) const {
+        std::vector<bool> isSpecial(std::size_t(last - first));
+        for (int i = first; i < last; ++i)
+            isSpecial[std::size_t(i - first)] = (special[std::size_t(i) / 64] >> (i % 64)) & 1;
+        return source->read(std::span<const std::uint32_t>(lineStarts.data() + first,
+                                                           std::size_t(last - first) + 1),
+                            isSpecial, table);
     }
 };
 
@@ -42,7 +46,8 @@ std::size_t TextChunk::bytesHeld() const {
     for (const Store* s : {&text_, &nonAscii_})
         bytes += s->text.size() + s->offsets.size() * sizeof(std::uint32_t);
     if (file_) {
-        bytes += file_->groupStarts.capacity() * sizeof(std::uint32_t);
+        bytes += file_->lineStarts.capacity() * sizeof(std::uint32_t) +
+                 file_->special.capacity() * sizeof(std::uint64_t);
         const std::lock_guard<std::mutex> hold(file_->lock);
         for (const auto& [group, cached] : file_->groups)
             bytes += cached.text->bytesHeld();
@@ -67,15 +72,18 @@ std::shared_ptr<TextChunk> TextChunk::fromParts(Store text, Store nonAscii, Line
 }
 
 std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> source,
-                                             std::vector<std::uint32_t> groupStarts, int lines,
-                                             int wideLines, LineMinutes minutes,
-                                             const ByteTable* table, std::uint32_t readBytes) {
-    Q_ASSERT(groupStarts.size() == std::size_t((lines + GroupLines - 1) / GroupLines) + 1);
+                                             std::vector<std::uint32_t> lineStarts,
+                                             std::vector<std::uint64_t> special, int wideLines,
+                                             LineMinutes minutes, const ByteTable* table,
+                                             std::uint32_t readBytes) {
+    const int lines = int(lineStarts.size()) - 1;
+    Q_ASSERT(special.size() == (std::size_t(lines) + 63) / 64);
     Q_ASSERT(minutes.lineCount() == lines);
     std::shared_ptr<TextChunk> chunk(new TextChunk);
     chunk->file_ = std::make_unique<FileText>();
     chunk->file_->source = std::move(source);
-    chunk->file_->groupStarts = std::move(groupStarts);
+    chunk->file_->lineStarts = std::move(lineStarts);
+    chunk->file_->special = std::move(special);
     chunk->file_->lines = lines;
     chunk->file_->readBytes = readBytes;
     chunk->fileLines_ = lines;
@@ -88,23 +96,20 @@ std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> s
 TextChunk::Text TextChunk::read(int first, int last) const {
     if (!file_)
         return {nullptr, this, 0};
-    const int firstGroup = first / GroupLines;
-    const int endGroup = (std::max(first + 1, last) + GroupLines - 1) / GroupLines;
-    std::shared_ptr<const TextChunk> text = file_->readGroups(firstGroup, endGroup, table_);
+    std::shared_ptr<const TextChunk> text =
+        file_->readLines(first, std::max(first + 1, last), table_);
     const TextChunk* chunk = text.get();
-    return {std::move(text), chunk, firstGroup * GroupLines};
+    return {std::move(text), chunk, first};
 }
 
 int TextChunk::readEnd(int first, int last) const {
     if (!file_)
         return last;
-    const std::vector<std::uint32_t>& starts = file_->groupStarts;
-    const std::size_t firstGroup = std::size_t(first / GroupLines);
-    std::size_t end = firstGroup + 1;
-    while (std::size_t(last) > end * GroupLines && end + 1 < starts.size() &&
-           starts[end + 1] - starts[firstGroup] <= file_->readBytes)
-        ++end;
-    return std::min(last, int(end) * GroupLines);
+    const std::uint32_t* starts = file_->lineStarts.data();
+    // The first line that ends past the bytes of one read ends it.
+    const std::uint32_t* end =
+        std::upper_bound(starts + first + 1, starts + last + 1, starts[first] + file_->readBytes);
+    return std::max(first + 1, int(end - starts) - 1);
 }
 
 LineText TextChunk::lineInFile(int i) const {
@@ -120,7 +125,8 @@ LineText TextChunk::lineInFile(int i) const {
     }
     if (!text) {
         try {
-            text = file.readGroups(group, group + 1, table_);
+            text = file.readLines(group * GroupLines,
+                                  std::min(file.lines, (group + 1) * GroupLines), table_);
         } catch (const PlatformError& e) {
             const std::lock_guard<std::mutex> hold(file.lock);
             file.failure = e.text();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TextChunk;
@@ -17,12 +18,26 @@ class TextChunk;
 class LineSource {
 public:
     virtual ~LineSource() = default;
-    // The lines that bytes [from, to) of the source hold, exactly `lines` of
-    // them, as a chunk in memory read through table. Throws PlatformError
-    // when they cannot be read as they were when indexed (the file changed).
-    virtual std::shared_ptr<const TextChunk> read(qint64 from, qint64 to, int lines,
+    // The lines that start at the bytes starts[0], starts[1], ... of the
+    // source, the last ending at starts.back(), as a chunk in memory read
+    // through table: special[k] tells that line k is not its bytes as they
+    // stand. Throws PlatformError when they cannot be read as they were
+    // when indexed (the file changed).
+    virtual std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
+                                                  const std::vector<bool>& special,
                                                   const ByteTable* table) const = 0;
 };
+
+// How many units line i of text holds, whose offsets may count the break
+// after it (and LF padding).
+template <class Char>
+inline std::uint32_t lineSize(const Char* text, const std::uint32_t* offsets, int i) {
+    const std::uint32_t begin = offsets[i];
+    std::uint32_t end = offsets[i + 1];
+    while (end > begin && (text[end - 1] == Char('\n') || text[end - 1] == Char('\r')))
+        --end;
+    return end - begin;
+}
 
 // The lines of one file (or one answer), without their line breaks, as one
 // 8-bit text: a byte per code unit, back to back, with the offset of each
@@ -32,14 +47,16 @@ public:
 // order in a second store (see LineText's third form).
 //
 // A chunk holds that text in memory, or leaves it in its file and keeps an
-// index: where every GroupLines-th line starts, how many lines are wide, the
-// lines' minutes. Passes then read() the lines they need as a chunk in
-// memory, a few hundred kilobytes at a time; line() reads a group through a
-// small cache. A chunk is written once (sources/LineCutter.h) and shared
-// read-only by every list that holds its lines.
+// index: where each line starts, which lines are not their bytes as they
+// stand, how many are wide, the lines' minutes. Passes then read() the
+// lines they need as a chunk in memory, a few hundred kilobytes at a time,
+// whose lines keep their breaks: a line's text ends before the CR and LF at
+// its end (lineSize()). line() reads a group of lines through a small cache.
+// A chunk is written once (sources/LineCutter.h) and shared read-only by
+// every list that holds its lines.
 class TextChunk {
 public:
-    // Lines a file's index keeps one offset for.
+    // Lines the list reads from a file at once.
     static constexpr int GroupLines = 64;
 
     // Code units back to back; offsets[k] is where line k starts,
@@ -63,7 +80,7 @@ public:
             return lineInFile(i);
         const std::uint32_t begin = text_.offsets[std::size_t(i)];
         const std::uint8_t* bytes = text() + begin;
-        const qsizetype size = qsizetype(text_.offsets[std::size_t(i) + 1] - begin);
+        const qsizetype size = qsizetype(lineSize(text(), offsets(), i));
         if (widths_.isWide(i))
             return LineText::withNonAscii(bytes, size, nonAsciiOf(widths_.wideBefore(i)));
         return LineText(bytes, size, table_);
@@ -81,7 +98,7 @@ public:
     // file cannot be read as it was indexed.
     Text read(int first, int last) const;
     // Where a read from first should end to stay within the bytes the chunk
-    // reads at once (or one group): after first, at most last.
+    // reads at once (or one line): after first, at most last.
     int readEnd(int first, int last) const;
     // What went wrong the last time line() could not read its file; empty
     // when nothing did.
@@ -94,7 +111,8 @@ public:
     const LineWidths& widths() const { return widths_; }
 
     // Every line's 8-bit text of a chunk in memory, for passes that scan it
-    // whole: line i is text()[offsets()[i], offsets()[i + 1]).
+    // whole: line i starts at text()[offsets()[i]] and holds lineSize() units;
+    // a CR or LF may stand between it and the next.
     const std::uint8_t* text() const {
         return reinterpret_cast<const std::uint8_t*>(text_.text.data());
     }
@@ -111,13 +129,15 @@ public:
     static std::shared_ptr<TextChunk> fromParts(Store text, Store nonAscii, LineWidths widths,
                                                 LineMinutes minutes, const ByteTable* table);
 
-    // A chunk whose text stays in source: groupStarts holds the byte where
-    // each group of GroupLines lines starts, and where the last one ends.
-    // A pass reads about readBytes of it at a time.
+    // A chunk whose text stays in source: lineStarts holds the byte where
+    // each line starts, and where the last one ends; special one bit per
+    // line, set where the line is not its bytes as they stand. A pass reads
+    // about readBytes of it at a time.
     static std::shared_ptr<TextChunk> inFile(std::shared_ptr<const LineSource> source,
-                                             std::vector<std::uint32_t> groupStarts, int lines,
-                                             int wideLines, LineMinutes minutes,
-                                             const ByteTable* table, std::uint32_t readBytes);
+                                             std::vector<std::uint32_t> lineStarts,
+                                             std::vector<std::uint64_t> special, int wideLines,
+                                             LineMinutes minutes, const ByteTable* table,
+                                             std::uint32_t readBytes);
 
 private:
     struct FileText;

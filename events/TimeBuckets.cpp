@@ -62,7 +62,7 @@ void countRun(const TextChunk& chunk, const RowMap& rows, const RowRun& run, Run
     for (int row = run.firstRow; row < run.endRow; ++row) {
         const int line = rows.line(row).value - run.lineBase;
         const std::uint8_t* t = text + offsets[line];
-        if (offsets[line + 1] - offsets[line] < std::uint32_t(TimeLength)) {
+        if (lineSize(text, offsets, line) < std::uint32_t(TimeLength)) {
             ++out.untimed;
             continue;
         }
@@ -114,7 +114,7 @@ std::int64_t lineMinute(const TextChunk& chunk, int line) {
     if (const LineMinutes* minutes = chunk.minutes())
         return minutes->runOf(line)->minute;
     const std::uint32_t* offsets = chunk.offsets();
-    if (offsets[line + 1] - offsets[line] < std::uint32_t(TimeLength))
+    if (lineSize(chunk.text(), offsets, line) < std::uint32_t(TimeLength))
         return LineMinutes::Untimed;
     return parseMinute(chunk.text() + offsets[line]).value_or(LineMinutes::Untimed);
 }

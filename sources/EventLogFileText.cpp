@@ -89,7 +89,8 @@ public:
         , end_(end)
         , tail_(std::move(tail)) {}
 
-    std::shared_ptr<const TextChunk> read(qint64 from, qint64 to, int lines,
+    std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
+                                          const std::vector<bool>& special,
                                           const ByteTable* table) const override {
         const ReadOnlyFile file(path_);
         if (!file.isOpen())
@@ -104,6 +105,8 @@ public:
                 tail != tail_)
                 changed(QStringLiteral("Its text was written over."));
         }
+        const qint64 from = starts.front();
+        const qint64 to = starts.back();
         BigBuffer bytes{std::size_t(to - from)};
         const qint64 got = file.readAt(from, bytes.data(), to - from);
         if (got < 0)
@@ -111,12 +114,11 @@ public:
         if (got != to - from)
             changed(QStringLiteral("It is shorter now."));
         const std::size_t u = unitBytes(units_);
-        std::shared_ptr<const TextChunk> chunk =
-            cutChunk(units_, std::move(bytes), 0, std::size_t(got) / u,
-                     AnsiCodePage::singleByteTable(), table);
-        if (chunk->lineCount() != lines)
-            changed(QStringLiteral("Its text was written over."));
-        return chunk;
+        std::vector<std::uint32_t> offsets(starts.size());
+        for (std::size_t k = 0; k < starts.size(); ++k)
+            offsets[k] = std::uint32_t((starts[k] - from) / u);
+        return cutKnownLines(units_, std::move(bytes), offsets, special,
+                             AnsiCodePage::singleByteTable(), table);
     }
 
 private:
@@ -155,15 +157,19 @@ public:
     // byte at of the file and holds whole lines.
     void add(BigBuffer& buffer, std::size_t start, std::size_t end, qint64 at) {
         const std::size_t u = unitBytes(units_);
-        index_.firstLine = lines_;
-        index_.groupStarts.clear();
+        index_.lineStarts.clear();
+        index_.special.clear();
         indexLines(units_, buffer, start / u, end / u, AnsiCodePage::singleByteTable(), index_);
-        if (index_.lines > std::numeric_limits<int>::max() - lines_)
+        if (index_.lines > std::numeric_limits<int>::max() - lines())
             throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
                                     .arg(std::numeric_limits<int>::max()));
-        for (const std::size_t s : index_.groupStarts)
-            groupStarts_.push_back(std::uint32_t(at + qint64(s * u)));
-        lines_ += index_.lines;
+        const int first = lines();
+        // The last start is where the text ends, which the next text starts.
+        for (std::size_t k = 0; k + 1 < index_.lineStarts.size(); ++k)
+            lineStarts_.push_back(std::uint32_t(at + qint64(index_.lineStarts[k] * u)));
+        special_.resize((std::size_t(lines()) + 63) / 64);
+        for (const int line : index_.special)
+            special_[std::size_t(first + line) / 64] |= std::uint64_t(1) << ((first + line) % 64);
         wideLines_ += index_.wideLines;
         tableNeeded_ |= index_.tableNeeded;
         minutes_.append(index_.minutes);
@@ -171,19 +177,23 @@ public:
     }
 
     std::shared_ptr<TextChunk> chunk(std::shared_ptr<const LineSource> source, qint64 end) {
-        groupStarts_.push_back(std::uint32_t(end));
-        groupStarts_.shrink_to_fit();
+        lineStarts_.push_back(std::uint32_t(end));
+        lineStarts_.shrink_to_fit();
+        special_.shrink_to_fit();
         const ByteTable* table = AnsiCodePage::singleByteTable();
-        return TextChunk::inFile(std::move(source), std::move(groupStarts_), lines_, wideLines_,
-                                 std::move(minutes_), tableNeeded_ ? table : nullptr, readBytes_);
+        return TextChunk::inFile(std::move(source), std::move(lineStarts_), std::move(special_),
+                                 wideLines_, std::move(minutes_), tableNeeded_ ? table : nullptr,
+                                 readBytes_);
     }
 
 private:
+    int lines() const { return int(lineStarts_.size()); }
+
     TextUnits units_;
     std::uint32_t readBytes_;
     CutIndex index_;
-    std::vector<std::uint32_t> groupStarts_;
-    int lines_ = 0;
+    std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
+    std::vector<std::uint64_t> special_;
     int wideLines_ = 0;
     bool tableNeeded_ = false;
     LineMinutes minutes_;

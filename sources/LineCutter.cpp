@@ -296,7 +296,8 @@ public:
             const std::size_t j = r + scan.end;
             const bool last = j == end_;
             copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
-            if (scan.firstOdd == scan.end) {
+            lineSpecial_ = scan.firstOdd != scan.end;
+            if (!lineSpecial_) {
                 written_ += j - r;
                 if (!last || j > r)
                     endLine(false);
@@ -308,11 +309,45 @@ public:
             const Char c = in_[j];
             r = j + 1;
             if (c == Char('\r')) {
+                const std::size_t cr = r;
                 while (r < end_ && unitAt(r) == 0)
                     ++r;
+                // NULs in its break: a line that is not its units as they stand.
+                if (index_ && r > cr && (index_->special.empty() ||
+                                         index_->special.back() != widths_.lineCount() - 1))
+                    index_->special.push_back(widths_.lineCount() - 1);
                 if (r < end_ && unitAt(r) == Char('\n'))
                     ++r;
             }
+        }
+    }
+
+    // Lines whose starts are known, each running to the next start, break
+    // and all. Lines marked special are decoded as cut() decodes them and
+    // padded with LF to the next start; the others stay as they stand (UTF-16
+    // narrowed), so that the offsets are the starts and a line's text ends
+    // before the CR or LF at its end.
+    template <class Special> void cutKnown(const std::uint32_t* starts, int count, Special special) {
+        keepBreaks_ = true;
+        while (ready_ < end_) // the whole text, first
+            turnAhead(ready_);
+        for (int k = 0; k < count; ++k) {
+            const std::size_t r = starts[k];
+            lineNext_ = starts[k + 1];
+            written_ = r;
+            if (!special(k)) {
+                if constexpr (In == Input::Utf16)
+                    copyPlain(narrow_ + r, in_ + r, lineNext_ - r);
+                written_ = lineNext_;
+                endLine(false);
+                continue;
+            }
+            std::size_t j = lineNext_;
+            while (j > r && (in_[j - 1] == Char('\r') || in_[j - 1] == Char('\n') || in_[j - 1] == 0))
+                --j;
+            const std::size_t plain = plainRun<In>(in_ + r, j - r);
+            copyPlain(narrow_ + r, in_ + r, plain);
+            decodeLine(r, r + plain, j, false);
         }
     }
 
@@ -330,6 +365,7 @@ public:
     // What an index keeps of the lines cut.
     void summarize() {
         index_->lines = widths_.lineCount();
+        index_->lineStarts.push_back(std::uint32_t(end_));
         index_->wideLines = widths_.wideCount();
         index_->tableNeeded = tableNeeded();
         index_->minutes = std::move(minutes_);
@@ -484,8 +520,19 @@ private:
     }
 
     void endLine(bool wide) {
-        if (index_ && (index_->firstLine + widths_.lineCount()) % TextChunk::GroupLines == 0)
-            index_->groupStarts.push_back(lineStart_);
+        if (keepBreaks_) {
+            std::fill(narrow_ + written_, narrow_ + lineNext_, std::uint8_t('\n'));
+            written_ = lineNext_;
+            minutes_.addUnknown();
+            narrowOffsets_.push_back(std::uint32_t(written_));
+            widths_.add(wide);
+            return;
+        }
+        if (index_) {
+            if (lineSpecial_)
+                index_->special.push_back(widths_.lineCount());
+            index_->lineStarts.push_back(std::uint32_t(lineStart_));
+        }
         minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
         widths_.add(wide);
@@ -539,6 +586,9 @@ private:
     std::vector<WideBlock> wide_;
     CutIndex* index_;
     std::size_t lineStart_ = 0; // of the line being cut
+    bool lineSpecial_ = false;  // it is not its units as they stand
+    bool keepBreaks_ = false;   // cutKnown()
+    std::size_t lineNext_ = 0;  // where the next line starts, for cutKnown()
 };
 
 template <Input In>
@@ -575,6 +625,36 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
     }
     return cutChunkOf<Input::Utf16>(buffer, start, end, narrow, units == TextUnits::Utf16Swapped,
                                     table);
+}
+
+namespace {
+template <Input In>
+std::shared_ptr<TextChunk> cutKnownOf(BigBuffer& buffer, const std::vector<std::uint32_t>& starts,
+                                      const std::vector<bool>& special, const ByteTable* narrow,
+                                      bool swapped, const ByteTable* table) {
+    const int count = int(starts.size()) - 1;
+    Cutter<In> cutter(buffer, starts.front(), starts.back(), narrow, swapped);
+    cutter.cutKnown(starts.data(), count, [&](int k) { return special[std::size_t(k)]; });
+    return cutter.chunk(table);
+}
+} // namespace
+
+std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
+                                         const std::vector<std::uint32_t>& starts,
+                                         const std::vector<bool>& special,
+                                         const ByteTable* narrow, const ByteTable* table) {
+    checkSize(starts.back());
+    switch (units) {
+    case TextUnits::CodePage:
+        return cutKnownOf<Input::CodePage>(buffer, starts, special, narrow, false, table);
+    case TextUnits::Utf8:
+        return cutKnownOf<Input::Utf8>(buffer, starts, special, narrow, false, table);
+    case TextUnits::Utf16:
+    case TextUnits::Utf16Swapped:
+        break;
+    }
+    return cutKnownOf<Input::Utf16>(buffer, starts, special, narrow,
+                                    units == TextUnits::Utf16Swapped, table);
 }
 
 void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,

@@ -35,13 +35,14 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
                                     std::size_t end, const ByteTable* narrow,
                                     std::optional<const ByteTable*> table = std::nullopt);
 
-// What a file's index keeps of a text it cut: where every
-// TextChunk::GroupLines-th line starts (counting from firstLine, in units
-// from the buffer's start), how many lines there are and how many of them
-// are wide, their minutes, and whether some line needs the table.
+// What a file's index keeps of a text it cut: where each line starts (in
+// units from the buffer's start) and where the last ends, which lines are
+// not their units as they stand (NULs, or characters a code page byte or
+// ASCII does not give as it stands), how many lines there are and how many
+// of them are wide, their minutes, and whether some line needs the table.
 struct CutIndex {
-    int firstLine = 0; // the number, in its file, of the text's first line
-    std::vector<std::size_t> groupStarts;
+    std::vector<std::uint32_t> lineStarts;
+    std::vector<int> special; // ascending
     int lines = 0;
     int wideLines = 0;
     bool tableNeeded = false;
@@ -52,6 +53,16 @@ struct CutIndex {
 // the buffer is written over and stays the caller's.
 void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,
                 const ByteTable* narrow, CutIndex& index);
+
+// Lines of buffer indexed before: line k runs from unit starts[k] to
+// starts[k + 1], its break included. A special line is decoded as
+// cutChunk() does; the others are taken as they stand. The chunk's offsets
+// are the starts, and a line's text ends before the CR and LF at its end
+// (a decoded line is padded with LF). Read through table.
+std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
+                                         const std::vector<std::uint32_t>& starts,
+                                         const std::vector<bool>& special,
+                                         const ByteTable* narrow, const ByteTable* table);
 
 // The bytes of buffer from start to size, each one character of codePage
 // (Latin-1 when null), kept as they are. The lines keep the table only when
