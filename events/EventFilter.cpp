@@ -305,8 +305,8 @@ template <class Code> struct Query {
                        offsets) -
                    1;
             const std::size_t start = offsets[line];
-            const EventSplit s =
-                locateEventFields(std::span<const Char>(text + start, lineSize(text, offsets, line)));
+            const EventSplit s = locateEventFields(
+                std::span<const Char>(text + start, lineSize(text, offsets, line)));
             const std::size_t descriptionStart = start + std::size_t(s.descriptionStart);
             if (p < descriptionStart) {
                 pos = descriptionStart;

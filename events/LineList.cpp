@@ -116,6 +116,13 @@ void LineList::append(const LineList& other, int first, int n) {
     }
 }
 
+QString LineList::readFailure() const {
+    for (const auto& chunk : chunks_)
+        if (QString failure = chunk->readFailure(); !failure.isEmpty())
+            return failure;
+    return {};
+}
+
 std::size_t LineList::bytesHeld() const {
     std::unordered_set<const TextChunk*> seen;
     std::size_t bytes = segments_.capacity() * sizeof(Segment) +

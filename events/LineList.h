@@ -38,6 +38,9 @@ public:
     void append(const LineList& other, int first, int n);
 
     const std::vector<Segment>& segments() const { return segments_; }
+    // Why a line of a file could not be read again, the last time one could
+    // not (see TextChunk::line); empty when none failed.
+    QString readFailure() const;
     std::size_t bytesHeld() const;
 
 private:

@@ -313,8 +313,8 @@ public:
                 while (r < end_ && unitAt(r) == 0)
                     ++r;
                 // NULs in its break: a line that is not its units as they stand.
-                if (index_ && r > cr && (index_->special.empty() ||
-                                         index_->special.back() != widths_.lineCount() - 1))
+                if (index_ && r > cr &&
+                    (index_->special.empty() || index_->special.back() != widths_.lineCount() - 1))
                     index_->special.push_back(widths_.lineCount() - 1);
                 if (r < end_ && unitAt(r) == Char('\n'))
                     ++r;
@@ -327,7 +327,8 @@ public:
     // padded with LF to the next start; the others stay as they stand (UTF-16
     // narrowed), so that the offsets are the starts and a line's text ends
     // before the CR or LF at its end.
-    template <class Special> void cutKnown(const std::uint32_t* starts, int count, Special special) {
+    template <class Special>
+    void cutKnown(const std::uint32_t* starts, int count, Special special) {
         keepBreaks_ = true;
         while (ready_ < end_) // the whole text, first
             turnAhead(ready_);
@@ -343,7 +344,8 @@ public:
                 continue;
             }
             std::size_t j = lineNext_;
-            while (j > r && (in_[j - 1] == Char('\r') || in_[j - 1] == Char('\n') || in_[j - 1] == 0))
+            while (j > r &&
+                   (in_[j - 1] == Char('\r') || in_[j - 1] == Char('\n') || in_[j - 1] == 0))
                 --j;
             const std::size_t plain = plainRun<In>(in_ + r, j - r);
             copyPlain(narrow_ + r, in_ + r, plain);
@@ -641,8 +643,8 @@ std::shared_ptr<TextChunk> cutKnownOf(BigBuffer& buffer, const std::vector<std::
 
 std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
                                          const std::vector<std::uint32_t>& starts,
-                                         const std::vector<bool>& special,
-                                         const ByteTable* narrow, const ByteTable* table) {
+                                         const std::vector<bool>& special, const ByteTable* narrow,
+                                         const ByteTable* table) {
     checkSize(starts.back());
     switch (units) {
     case TextUnits::CodePage:

@@ -61,8 +61,8 @@ void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size
 // (a decoded line is padded with LF). Read through table.
 std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
                                          const std::vector<std::uint32_t>& starts,
-                                         const std::vector<bool>& special,
-                                         const ByteTable* narrow, const ByteTable* table);
+                                         const std::vector<bool>& special, const ByteTable* narrow,
+                                         const ByteTable* table);
 
 // The bytes of buffer from start to size, each one character of codePage
 // (Latin-1 when null), kept as they are. The lines keep the table only when

@@ -211,11 +211,20 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
         QStringLiteral("Lines whose type has no box in the filter dialog are not shown while a "
                        "filter with type boxes is set"));
     StatusBar1->addWidget(otherTypesNote_, 1);
+    changedFileNote_ = new QLabel(StatusBar1);
+    changedFileNote_->setObjectName(QStringLiteral("ChangedFileNote"));
+    changedFileNote_->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(changedFileNote_, 1);
     followNote_ = new QLabel(StatusBar1);
     followNote_->setObjectName(QStringLiteral("FollowNote"));
     followNote_->setTextFormat(Qt::PlainText);
     StatusBar1->addPermanentWidget(followNote_);
     setStatusBar(StatusBar1);
+    // A pass that could not read a file again has shown why; the status bar
+    // keeps saying which file it was.
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_,
+                                 &stripWork_, &followWork_})
+        work->onStopped = [this] { noteChangedFile(); };
     followWatch_ = new FollowWatch(this);
 
     SaveDialog1 = new QFileDialog(this);
@@ -538,6 +547,13 @@ void TMainForm::EViewData(ListItem& Item) const {
     const EventRow row = table_.row(Item.Index);
     Item.Caption = row.Time;
     Item.SubItems = {row.Type, row.Description};
+    // A line that could not be read again comes back empty.
+    if (row.Time.isEmpty() && row.Type.isEmpty() && row.Description.isEmpty())
+        QTimer::singleShot(0, this, [this] { noteChangedFile(); });
+}
+
+void TMainForm::noteChangedFile() const {
+    changedFileNote_->setText(table_.EventLines.readFailure());
 }
 
 void TMainForm::EViewSelectItem() {
@@ -580,6 +596,7 @@ void TMainForm::UpdateStatusBar() {
         QStringLiteral("Line:  %1 of %2").arg(EView->selectedRow() + 1).arg(EView->rowCount()));
     statusPanels_[2]->setText(table_.FilterActive ? QStringLiteral("Filtered")
                                                   : QStringLiteral("Unfiltered"));
+    noteChangedFile();
 }
 
 void TMainForm::showError(const QString& message, const QString& detail) {

@@ -167,6 +167,9 @@ private:
     void watchFollowedFiles();
     void showFollowed(FollowUpdate update, int version);
     void updateFollowNote();
+    // Says in the status bar which file changed since it was loaded, once a
+    // pass or the list could not read it again.
+    void noteChangedFile() const;
 
     // The lines and rows shown, as the work off the UI thread reads them.
     struct Shown {
@@ -194,6 +197,7 @@ private:
     FollowWatch* followWatch_;
     QAction* followAction_;
     QLabel* followNote_;
+    QLabel* changedFileNote_;
     QString followState_; // what a look found, for the note
     bool followStateIsError_ = false;
     QTime lastGrew_;

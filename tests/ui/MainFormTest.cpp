@@ -118,6 +118,7 @@ private slots:
     void statusFollowsRebuildsAndSelection();
     void removeFiltersBeforeAnyLoad();
     void exportThroughTheDialog();
+    void changedFileIsNamedAndRowsShownStay();
     void failedExportIsShownAndChangesNothing();
     void cancelledExportLeavesTheOldFile();
     void rebuildOutOfMemoryChangesNothing();
@@ -534,6 +535,48 @@ void MainFormTest::copyGivesTheSelectedRowAsAnEventLine() {
     w.form.EView->setFocus();
     QTest::keyClick(w.form.EView, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+}
+
+// A file deleted while its rows are shown: the rows on screen stay, rows
+// scrolled to come empty, a filter fails with a box, and the status bar
+// names the file until another load.
+void MainFormTest::changedFileIsNamedAndRowsShownStay() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("EventLog2026-11-03.txt");
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "2026-11-03 14:22:07|Table|row " + QByteArray::number(i) + "\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    }
+    Window w;
+    w.showExposed();
+    w.form.openPaths({dir.path()});
+    waitForWork(w.form);
+    QCOMPARE(w.form.table().rowCount(), 2000);
+    QTest::qWait(50); // the first rows painted
+    const auto note = [&] {
+        return w.form.StatusBar1->findChild<QLabel*>(QStringLiteral("ChangedFileNote"))->text();
+    };
+    QVERIFY(note().isEmpty());
+
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(w.form.table().rowLine(0).toString(),
+             QStringLiteral("2026-11-03 14:22:07|Table|row 0"));
+    QTest::keyClick(w.form.EView, Qt::Key_End);
+    QTRY_VERIFY(note().contains("EventLog2026-11-03.txt"));
+    QVERIFY(note().contains("changed since it was loaded"));
+    QCOMPARE(w.form.table().rowLine(0).toString(),
+             QStringLiteral("2026-11-03 14:22:07|Table|row 0"));
+
+    const auto box = answerErrorBox();
+    w.filterBy({"row 1999"});
+    QVERIFY(box->text.contains("EventLog2026-11-03.txt"));
+    QVERIFY(note().contains("EventLog2026-11-03.txt"));
+
+    w.load(Lines, 1);
+    QVERIFY(note().isEmpty());
 }
 
 QTEST_MAIN(MainFormTest)
