@@ -6,6 +6,7 @@
 #include "platform/ReadOnlyFile.h"
 #include "sources/EventLogFile.h"
 #include "sources/LineCutter.h"
+#include "sources/TextIndex.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -41,10 +42,6 @@ TextUnits unitsOf(EventLogEncoding encoding) {
         break;
     }
     return TextUnits::CodePage;
-}
-
-std::size_t unitBytes(TextUnits units) {
-    return units == TextUnits::Utf16 || units == TextUnits::Utf16Swapped ? 2 : 1;
 }
 
 // The unit at byte i of p.
@@ -105,20 +102,15 @@ public:
                 tail != tail_)
                 changed(QStringLiteral("Its text was written over."));
         }
-        const qint64 from = starts.front();
-        const qint64 to = starts.back();
-        BigBuffer bytes{std::size_t(to - from)};
-        const qint64 got = file.readAt(from, bytes.data(), to - from);
-        if (got < 0)
-            throw PlatformError(readErrorText(path_, file.errorString()));
-        if (got != to - from)
-            changed(QStringLiteral("It is shorter now."));
-        const std::size_t u = unitBytes(units_);
-        std::vector<std::uint32_t> offsets(starts.size());
-        for (std::size_t k = 0; k < starts.size(); ++k)
-            offsets[k] = std::uint32_t((starts[k] - from) / u);
-        return cutKnownLines(units_, std::move(bytes), offsets, special,
-                             AnsiCodePage::singleByteTable(), table);
+        return readIndexedLines(starts, special, units_, AnsiCodePage::singleByteTable(), table,
+                                [&](qint64 offset, std::byte* bytes, qint64 n) {
+                                    const qint64 got = file.readAt(offset, bytes, n);
+                                    if (got < 0)
+                                        throw PlatformError(
+                                            readErrorText(path_, file.errorString()));
+                                    if (got != n)
+                                        changed(QStringLiteral("It is shorter now."));
+                                });
     }
 
 private:
@@ -145,59 +137,6 @@ IndexedEventLog decodeWhole(const ReadOnlyFile& file, const QString& path, qint6
         throw PlatformError(readErrorText(path, file.errorString()));
     return {decodeEventLog(std::move(bytes), std::size_t(got)), got};
 }
-
-// Cuts a file's blocks into lines and keeps their index.
-class FileIndexer {
-public:
-    FileIndexer(TextUnits units, std::size_t readBytes)
-        : units_(units)
-        , readBytes_(std::uint32_t(readBytes)) {}
-
-    // Indexes the lines of bytes [start, end) of buffer, which stands at
-    // byte at of the file and holds whole lines.
-    void add(BigBuffer& buffer, std::size_t start, std::size_t end, qint64 at) {
-        const std::size_t u = unitBytes(units_);
-        index_.lineStarts.clear();
-        index_.special.clear();
-        indexLines(units_, buffer, start / u, end / u, AnsiCodePage::singleByteTable(), index_);
-        if (index_.lines > std::numeric_limits<int>::max() - lines())
-            throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
-                                    .arg(std::numeric_limits<int>::max()));
-        const int first = lines();
-        // The last start is where the text ends, which the next text starts.
-        for (std::size_t k = 0; k + 1 < index_.lineStarts.size(); ++k)
-            lineStarts_.push_back(std::uint32_t(at + qint64(index_.lineStarts[k] * u)));
-        special_.resize((std::size_t(lines()) + 63) / 64);
-        for (const int line : index_.special)
-            special_[std::size_t(first + line) / 64] |= std::uint64_t(1) << ((first + line) % 64);
-        wideLines_ += index_.wideLines;
-        tableNeeded_ |= index_.tableNeeded;
-        minutes_.append(index_.minutes);
-        index_.minutes = {};
-    }
-
-    std::shared_ptr<TextChunk> chunk(std::shared_ptr<const LineSource> source, qint64 end) {
-        lineStarts_.push_back(std::uint32_t(end));
-        lineStarts_.shrink_to_fit();
-        special_.shrink_to_fit();
-        const ByteTable* table = AnsiCodePage::singleByteTable();
-        return TextChunk::inFile(std::move(source), std::move(lineStarts_), std::move(special_),
-                                 wideLines_, std::move(minutes_), tableNeeded_ ? table : nullptr,
-                                 readBytes_);
-    }
-
-private:
-    int lines() const { return int(lineStarts_.size()); }
-
-    TextUnits units_;
-    std::uint32_t readBytes_;
-    CutIndex index_;
-    std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
-    std::vector<std::uint64_t> special_;
-    int wideLines_ = 0;
-    bool tableNeeded_ = false;
-    LineMinutes minutes_;
-};
 
 } // namespace
 
@@ -239,7 +178,7 @@ IndexedEventLog indexEventLogFile(const QString& path, std::size_t blockBytes) {
     bool more = readMore();
     const EventLogMark mark = *eventLogMark(p, have, true);
     const TextUnits units = unitsOf(mark.encoding);
-    FileIndexer indexer(units, blockBytes);
+    TextIndexer indexer(units, AnsiCodePage::singleByteTable(), blockBytes);
     std::size_t start = std::size_t(mark.size);
     for (;;) {
         // A file that shrank while it was read ends where it ended.

@@ -117,6 +117,8 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
     loaded.remote = true;
     qint64 bytes = 0;
     const int selected = int(entries.size());
+    // The days' text leaves memory for one file of this load's own.
+    std::shared_ptr<ScratchFile> scratch;
     for (const QString& entry : entries) {
         report.showStatus(QStringLiteral(" Retrieving ") + entry + QStringLiteral(" ..."));
         report.reading(entry, loaded.LoadedFileCount, selected);
@@ -131,8 +133,9 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
                                               QStringLiteral("Date=") + date},
                                              report);
             dayBytes = answer.body.size();
-            // The lines are cut in the body's own memory where the charset allows.
-            response = responseLines(answer.contentType, std::move(answer.body));
+            if (!scratch)
+                scratch = std::make_shared<ScratchFile>();
+            response = storedResponseLines(answer.contentType, std::move(answer.body), scratch);
         } catch (const HttpAnswerTooLarge&) {
             result.error = QStringLiteral("The answer for %1 is too large: more than %2.")
                                .arg(date, QLocale().formattedDataSize(HTTP1.maxAnswerBytes(), 1,
@@ -141,6 +144,10 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
         } catch (const HttpError& e) {
             result.error = couldNotConnect(url);
             result.detail = QStringLiteral("%1: %2").arg(date, e.text());
+            break;
+        } catch (const PlatformError& e) { // the scratch file
+            result.error = e.text();
+            result.detail = e.detail();
             break;
         } catch (const std::bad_alloc&) {
             result.error = tooLargeForMemoryText(loaded.LoadedFileCount, selected, bytes);

@@ -1,6 +1,7 @@
 #include "sources/ResponseText.h"
 
 #include "platform/AnsiCodePage.h"
+#include "sources/FetchedText.h"
 #include "sources/LineCutter.h"
 
 #include <QStringDecoder>
@@ -188,7 +189,18 @@ std::optional<const ByteTable*> charsetByteTable(QByteArrayView charset) {
     return result;
 }
 
-LineList responseLines(QByteArrayView contentType, BigBuffer body) {
+namespace {
+
+// The body's text as the line cutter takes it: its bytes where its charset
+// has a byte table (or is unknown), else its characters decoded to UTF-16.
+struct ResponseUnits {
+    TextUnits units;
+    BigBuffer buffer;
+    std::size_t size; // in units
+    const ByteTable* narrow;
+};
+
+ResponseUnits responseUnits(QByteArrayView contentType, BigBuffer body) {
     const std::size_t size = body.size();
     const QByteArrayView bytes(reinterpret_cast<const char*>(body.data()), qsizetype(size));
     const QByteArray charset = responseCharset(contentType, bytes);
@@ -199,11 +211,30 @@ LineList responseLines(QByteArrayView contentType, BigBuffer body) {
         if (decoder.isValid()) {
             QString text = decoder.decode(bytes);
             body = BigBuffer();
-            return cutTextLines(std::move(text), AnsiCodePage::singleByteTable());
+            const std::size_t units = std::size_t(text.size());
+            BigBuffer storage(units * sizeof(char16_t));
+            if (units)
+                std::memcpy(storage.data(), text.utf16(), units * sizeof(char16_t));
+            return {TextUnits::Utf16, std::move(storage), units, AnsiCodePage::singleByteTable()};
         }
         table = nullptr; // an unknown charset reads byte for byte
     }
-    return cutCodePageLines(std::move(body), 0, size, *table);
+    return {TextUnits::CodePage, std::move(body), size, *table};
+}
+
+} // namespace
+
+LineList responseLines(QByteArrayView contentType, BigBuffer body) {
+    ResponseUnits text = responseUnits(contentType, std::move(body));
+    LineList lines;
+    lines.appendChunk(cutChunk(text.units, std::move(text.buffer), 0, text.size, text.narrow));
+    return lines;
+}
+
+LineList storedResponseLines(QByteArrayView contentType, BigBuffer body,
+                             const std::shared_ptr<ScratchFile>& scratch) {
+    ResponseUnits text = responseUnits(contentType, std::move(body));
+    return storeFetchedText(scratch, text.units, std::move(text.buffer), text.size, text.narrow);
 }
 
 LineList responseLines(QByteArrayView contentType, QByteArrayView body) {

@@ -3,9 +3,11 @@
 #include "events/LineList.h"
 #include "platform/BigBuffer.h"
 #include "platform/ByteTable.h"
+#include "platform/ScratchFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <memory>
 #include <optional>
 
 // Turns an HTTP response body into lines. The characters come from the
@@ -17,6 +19,10 @@
 // lines' storage, one byte per character.
 LineList responseLines(QByteArrayView contentType, BigBuffer body);
 LineList responseLines(QByteArrayView contentType, QByteArrayView body);
+// The same lines, whose text is kept in scratch instead of memory (see
+// FetchedText.h). Throws PlatformError when scratch cannot take it.
+LineList storedResponseLines(QByteArrayView contentType, BigBuffer body,
+                             const std::shared_ptr<ScratchFile>& scratch);
 
 // The charset responseLines decodes with; empty for byte for byte.
 QByteArray responseCharset(QByteArrayView contentType, QByteArrayView body);

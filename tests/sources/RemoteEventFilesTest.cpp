@@ -7,11 +7,17 @@
 #include "tests/support/TextLines.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -97,6 +103,9 @@ private slots:
     void listFailureNamesItsCause_data();
     void listFailureNamesItsCause();
     void fetchesSelectedDays();
+    void daysGoToAFileNobodyElseSees();
+    void daysThatCannotBeKeptAreAClearError_data();
+    void daysThatCannotBeKeptAreAClearError();
     void aDayAskedAgainAddsWhatWasWritten();
     void takesEachDayAnswer_data();
     void takesEachDayAnswer();
@@ -312,6 +321,62 @@ void RemoteEventFilesTest::fetchesSelectedDays() {
     f.connection.password = "wrong";
     QCOMPARE(f.fetch({entries[0]}).error, QStringLiteral("Invalid API password"));
     QCOMPARE(f.list().error, QStringLiteral("Invalid API password"));
+}
+
+// The days' text stays in a file of the cache folder that never has a name
+// there, so nothing is left behind however the process ends.
+void RemoteEventFilesTest::daysGoToAFileNobodyElseSees() {
+    Fixture f;
+    QVERIFY(f.start());
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", f.path("cache").toLocal8Bit());
+    const LoadResult loaded = f.fetch(AllDays);
+    qputenv("XDG_CACHE_HOME", savedCache);
+    QCOMPARE(loaded.error, QString());
+    QCOMPARE(stringsOf(loaded.events.LoadedLines), dayLines(Day1 + Day2 + Day3));
+    for (const LineList::Segment& segment : loaded.events.LoadedLines.segments())
+        QVERIFY(segment.chunk->isInFile());
+    QVERIFY(QDir(f.path("cache/tallyglass")).exists());
+    QCOMPARE(QDir(f.path("cache/tallyglass")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void RemoteEventFilesTest::daysThatCannotBeKeptAreAClearError_data() {
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("the cache folder cannot be made") << false;
+    QTest::newRow("the disk is full") << true;
+}
+
+// Nothing is shown half: the load fails with a message that says where.
+void RemoteEventFilesTest::daysThatCannotBeKeptAreAClearError() {
+    QFETCH(bool, diskFull);
+    Fixture f;
+    QVERIFY(f.start());
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    // A folder under a file cannot be made.
+    qputenv("XDG_CACHE_HOME", f.path(diskFull ? "cache" : "Day1/cache").toLocal8Bit());
+    f.write("Day1", "a file");
+    LoadResult loaded;
+#ifdef Q_OS_UNIX
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = diskFull ? 16 : saved.rlim_cur;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    loaded = f.fetch(AllDays);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+#else
+    if (diskFull)
+        QSKIP("needs a file size limit to make writes fail");
+    loaded = f.fetch(AllDays);
+#endif
+    qputenv("XDG_CACHE_HOME", savedCache);
+    QVERIFY2(loaded.error.startsWith("Cannot keep the text fetched in"), qPrintable(loaded.error));
+    QVERIFY(loaded.error.contains(diskFull ? "disk full" : "folder cannot be made"));
+    QVERIFY(!loaded.detail.isEmpty());
+    QCOMPARE(loaded.events.LoadedFileCount, 0);
 }
 
 // Day 3 is today's and still written: asked again, it adds the lines past

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "events/TextChunk.h"
+#include "sources/LineCutter.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+// What local files and fetched days share once their text is left where it
+// was stored: the index a load builds block by block, and reading the
+// indexed lines back as a chunk in memory.
+
+// Bytes of one unit of the text.
+std::size_t unitBytes(TextUnits units);
+
+// Cuts a text's blocks into lines and keeps their index (see TextChunk):
+// each block is written over, and only the index stays.
+class TextIndexer {
+public:
+    // narrow: as for cutChunk(). A pass reads about readBytes at a time.
+    TextIndexer(TextUnits units, const ByteTable* narrow, std::size_t readBytes);
+
+    // Indexes the lines of bytes [start, end) of buffer, which stands at
+    // byte at of the stored text and holds whole lines.
+    void add(BigBuffer& buffer, std::size_t start, std::size_t end, qint64 at);
+    // The chunk of every line added, whose text ends at byte end and is read
+    // again from source.
+    std::shared_ptr<TextChunk> chunk(std::shared_ptr<const LineSource> source, qint64 end);
+
+private:
+    int lines() const { return int(lineStarts_.size()); }
+
+    TextUnits units_;
+    const ByteTable* narrow_;
+    std::uint32_t readBytes_;
+    CutIndex index_;
+    std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
+    std::vector<std::uint64_t> special_;
+    int wideLines_ = 0;
+    bool tableNeeded_ = false;
+    LineMinutes minutes_;
+};
+
+// Fills bytes with n bytes of the stored text from offset, or throws.
+using ReadStored = std::function<void(qint64 offset, std::byte* bytes, qint64 n)>;
+
+// Lines of a text indexed by a TextIndexer, read back as a chunk in memory
+// (see LineSource::read).
+std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
+                                                  const std::vector<bool>& special, TextUnits units,
+                                                  const ByteTable* narrow, const ByteTable* table,
+                                                  const ReadStored& read);
