@@ -53,9 +53,9 @@ public:
         }
     }
 
-    // A line whose minute is not looked for: the minutes are no longer kept.
-    void addUnknown() {
-        ++lines_;
+    // Lines whose minutes are not looked for: the minutes are no longer kept.
+    void addUnknown(int lines = 1) {
+        lines_ += lines;
         if (!dropped_) {
             dropped_ = true;
             runs_ = {};

@@ -12,6 +12,18 @@ void LineWidths::add(bool wide) {
     ++lines_;
 }
 
+void LineWidths::addNarrow(int n) {
+    while (n > 0) {
+        if (lines_ % 64 == 0) {
+            bits_.push_back(0);
+            wideBeforeWord_.push_back(std::uint32_t(wide_));
+        }
+        const int inWord = std::min(n, 64 - lines_ % 64);
+        lines_ += inWord;
+        n -= inWord;
+    }
+}
+
 void LineWidths::finish() {
     if (isMixed()) {
         bits_.shrink_to_fit();

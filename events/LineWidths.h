@@ -57,6 +57,7 @@ public:
 
     // For the line cutter: the next line of the chunk, then the end.
     void add(bool wide);
+    void addNarrow(int lines);
     void finish();
 
 private:

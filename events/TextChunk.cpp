@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 #include <unordered_map>
 
@@ -29,12 +30,19 @@ struct TextChunk::FileText {
     QString failure;
 
     std::shared_ptr<const TextChunk> readLines(int first, int last, const ByteTable* table) const {
-        std::vector<bool> isSpecial(std::size_t(last - first));
-        for (int i = first; i < last; ++i)
-            isSpecial[std::size_t(i - first)] = (special[std::size_t(i) / 64] >> (i % 64)) & 1;
+        std::vector<int> specialLines;
+        for (int i = first; i < last;) {
+            const int n = std::min(64 - i % 64, last - i);
+            std::uint64_t word = special[std::size_t(i) / 64] >> (i % 64);
+            if (n < 64)
+                word &= (std::uint64_t(1) << n) - 1;
+            for (; word; word &= word - 1)
+                specialLines.push_back(i - first + std::countr_zero(word));
+            i += n;
+        }
         return source->read(std::span<const std::uint32_t>(lineStarts.data() + first,
                                                            std::size_t(last - first) + 1),
-                            isSpecial, table);
+                            specialLines, table);
     }
 };
 

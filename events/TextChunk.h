@@ -20,11 +20,11 @@ public:
     virtual ~LineSource() = default;
     // The lines that start at the bytes starts[0], starts[1], ... of the
     // source, the last ending at starts.back(), as a chunk in memory read
-    // through table: special[k] tells that line k is not its bytes as they
-    // stand. Throws PlatformError when they cannot be read as they were
-    // when indexed (the file changed).
+    // through table; special lists (ascending) the lines k that are not
+    // their bytes as they stand. Throws PlatformError when they cannot be
+    // read as they were when indexed (the file changed).
     virtual std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
-                                                  const std::vector<bool>& special,
+                                                  const std::vector<int>& special,
                                                   const ByteTable* table) const = 0;
 };
 

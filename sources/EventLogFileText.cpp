@@ -87,7 +87,7 @@ public:
         , tail_(std::move(tail)) {}
 
     std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
-                                          const std::vector<bool>& special,
+                                          const std::vector<int>& special,
                                           const ByteTable* table) const override {
         const ReadOnlyFile file(path_);
         if (!file.isOpen())

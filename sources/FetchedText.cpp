@@ -16,7 +16,7 @@ public:
         , narrow_(narrow) {}
 
     std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
-                                          const std::vector<bool>& special,
+                                          const std::vector<int>& special,
                                           const ByteTable* table) const override {
         return readIndexedLines(
             starts, special, units_, narrow_, table,

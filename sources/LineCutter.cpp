@@ -327,22 +327,28 @@ public:
     // padded with LF to the next start; the others stay as they stand (UTF-16
     // narrowed), so that the offsets are the starts and a line's text ends
     // before the CR or LF at its end.
-    template <class Special>
-    void cutKnown(const std::uint32_t* starts, int count, Special special) {
+    void cutKnown(std::vector<std::uint32_t> starts, const std::vector<int>& special) {
         keepBreaks_ = true;
         while (ready_ < end_) // the whole text, first
             turnAhead(ready_);
-        for (int k = 0; k < count; ++k) {
-            const std::size_t r = starts[k];
-            lineNext_ = starts[k + 1];
+        const int count = int(starts.size()) - 1;
+        int plainFrom = 0; // the first line not taken yet
+        // Lines [plainFrom, to) stay as they stand, all at once.
+        const auto takePlain = [&](int to) {
+            if (to <= plainFrom)
+                return;
+            const std::size_t from = starts[std::size_t(plainFrom)];
+            if constexpr (In == Input::Utf16)
+                copyPlain(narrow_ + from, in_ + from, starts[std::size_t(to)] - from);
+            widths_.addNarrow(to - plainFrom);
+            minutes_.addUnknown(to - plainFrom);
+        };
+        for (const int k : special) {
+            takePlain(k);
+            plainFrom = k + 1;
+            const std::size_t r = starts[std::size_t(k)];
+            lineNext_ = starts[std::size_t(k) + 1];
             written_ = r;
-            if (!special(k)) {
-                if constexpr (In == Input::Utf16)
-                    copyPlain(narrow_ + r, in_ + r, lineNext_ - r);
-                written_ = lineNext_;
-                endLine(false);
-                continue;
-            }
             std::size_t j = lineNext_;
             while (j > r &&
                    (in_[j - 1] == Char('\r') || in_[j - 1] == Char('\n') || in_[j - 1] == 0))
@@ -351,6 +357,9 @@ public:
             copyPlain(narrow_ + r, in_ + r, plain);
             decodeLine(r, r + plain, j, false);
         }
+        takePlain(count);
+        written_ = starts.back();
+        narrowOffsets_ = std::move(starts);
     }
 
     // The lines cut, as a chunk that holds them in the buffer, read through
@@ -526,7 +535,6 @@ private:
             std::fill(narrow_ + written_, narrow_ + lineNext_, std::uint8_t('\n'));
             written_ = lineNext_;
             minutes_.addUnknown();
-            narrowOffsets_.push_back(std::uint32_t(written_));
             widths_.add(wide);
             return;
         }
@@ -631,31 +639,31 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
 
 namespace {
 template <Input In>
-std::shared_ptr<TextChunk> cutKnownOf(BigBuffer& buffer, const std::vector<std::uint32_t>& starts,
-                                      const std::vector<bool>& special, const ByteTable* narrow,
+std::shared_ptr<TextChunk> cutKnownOf(BigBuffer& buffer, std::vector<std::uint32_t> starts,
+                                      const std::vector<int>& special, const ByteTable* narrow,
                                       bool swapped, const ByteTable* table) {
-    const int count = int(starts.size()) - 1;
     Cutter<In> cutter(buffer, starts.front(), starts.back(), narrow, swapped);
-    cutter.cutKnown(starts.data(), count, [&](int k) { return special[std::size_t(k)]; });
+    cutter.cutKnown(std::move(starts), special);
     return cutter.chunk(table);
 }
 } // namespace
 
 std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
-                                         const std::vector<std::uint32_t>& starts,
-                                         const std::vector<bool>& special, const ByteTable* narrow,
+                                         std::vector<std::uint32_t> starts,
+                                         const std::vector<int>& special, const ByteTable* narrow,
                                          const ByteTable* table) {
     checkSize(starts.back());
     switch (units) {
     case TextUnits::CodePage:
-        return cutKnownOf<Input::CodePage>(buffer, starts, special, narrow, false, table);
+        return cutKnownOf<Input::CodePage>(buffer, std::move(starts), special, narrow, false,
+                                           table);
     case TextUnits::Utf8:
-        return cutKnownOf<Input::Utf8>(buffer, starts, special, narrow, false, table);
+        return cutKnownOf<Input::Utf8>(buffer, std::move(starts), special, narrow, false, table);
     case TextUnits::Utf16:
     case TextUnits::Utf16Swapped:
         break;
     }
-    return cutKnownOf<Input::Utf16>(buffer, starts, special, narrow,
+    return cutKnownOf<Input::Utf16>(buffer, std::move(starts), special, narrow,
                                     units == TextUnits::Utf16Swapped, table);
 }
 

@@ -55,13 +55,13 @@ void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size
                 const ByteTable* narrow, CutIndex& index);
 
 // Lines of buffer indexed before: line k runs from unit starts[k] to
-// starts[k + 1], its break included. A special line is decoded as
-// cutChunk() does; the others are taken as they stand. The chunk's offsets
-// are the starts, and a line's text ends before the CR and LF at its end
-// (a decoded line is padded with LF). Read through table.
+// starts[k + 1], its break included. The special lines (ascending) are
+// decoded as cutChunk() decodes them; the others are taken as they stand.
+// The chunk's offsets are the starts, and a line's text ends before the CR
+// and LF at its end (a decoded line is padded with LF). Read through table.
 std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
-                                         const std::vector<std::uint32_t>& starts,
-                                         const std::vector<bool>& special, const ByteTable* narrow,
+                                         std::vector<std::uint32_t> starts,
+                                         const std::vector<int>& special, const ByteTable* narrow,
                                          const ByteTable* table);
 
 // The bytes of buffer from start to size, each one character of codePage

@@ -45,7 +45,7 @@ std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> 
 }
 
 std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
-                                                  const std::vector<bool>& special, TextUnits units,
+                                                  const std::vector<int>& special, TextUnits units,
                                                   const ByteTable* narrow, const ByteTable* table,
                                                   const ReadStored& read) {
     const qint64 from = starts.front();
@@ -56,5 +56,5 @@ std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t>
     std::vector<std::uint32_t> offsets(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k)
         offsets[k] = std::uint32_t((starts[k] - from) / u);
-    return cutKnownLines(units, std::move(bytes), offsets, special, narrow, table);
+    return cutKnownLines(units, std::move(bytes), std::move(offsets), special, narrow, table);
 }

@@ -49,6 +49,6 @@ using ReadStored = std::function<void(qint64 offset, std::byte* bytes, qint64 n)
 // Lines of a text indexed by a TextIndexer, read back as a chunk in memory
 // (see LineSource::read).
 std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
-                                                  const std::vector<bool>& special, TextUnits units,
+                                                  const std::vector<int>& special, TextUnits units,
                                                   const ByteTable* narrow, const ByteTable* table,
                                                   const ReadStored& read);
