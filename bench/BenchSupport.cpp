@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace bench {
 
@@ -24,11 +27,55 @@ qint64 statusField(const char* name) {
     return 0;
 }
 
+// Samples RssAnon from the start of the bench to its end.
+class AnonSampler {
+public:
+    AnonSampler()
+        : thread_([this] {
+            while (!stop_) {
+                note();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }) {}
+    ~AnonSampler() {
+        stop_ = true;
+        thread_.join();
+    }
+    void note() {
+        const qint64 now = statusField("RssAnon");
+        for (qint64 seen = peak_; now > seen && !peak_.compare_exchange_weak(seen, now);) {
+        }
+    }
+    qint64 peak() {
+        note();
+        return peak_;
+    }
+    void reset() { peak_ = statusField("RssAnon"); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> peak_{0};
+    std::thread thread_;
+};
+
+AnonSampler& anonSampler() {
+    static AnonSampler sampler;
+    return sampler;
+}
+
+// Started with the bench, before any month is read.
+const bool samplingStarted = (anonSampler(), true);
+
 } // namespace
 
 qint64 peakRssBytes() {
     return statusField("VmHWM");
 }
+
+qint64 peakAnonBytes() {
+    return anonSampler().peak();
+}
+
 qint64 currentRssBytes() {
     return statusField("VmRSS");
 }
@@ -37,6 +84,7 @@ void resetPeakRss() {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+    anonSampler().reset();
 }
 
 double timeCommand(const QString& command, QString* output) {

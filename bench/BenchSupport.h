@@ -20,10 +20,14 @@ template <class F> double secondsOf(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Peak and current resident memory of this process.
+// Peak and current resident memory of this process (VmHWM, VmRSS).
 qint64 peakRssBytes();
 qint64 currentRssBytes();
-// Lowers the peak to the current figure, so that a second month's peak is its own.
+// The most anonymous resident memory (RssAnon) the process has held: the
+// kernel keeps no peak of it, so a thread of the bench looks every
+// millisecond. The files' pages the kernel caches are not in it.
+qint64 peakAnonBytes();
+// Lowers both peaks to the current figures, so that a second month's peak is its own.
 void resetPeakRss();
 
 // Best of a few runs: both sides of a comparison get the same chance to miss

@@ -131,6 +131,7 @@ struct Following {
     double cpu = 0; // the viewer's, the writer's taken out
     qint64 rssGrowth = 0;
     qint64 peakGrowth = 0;
+    qint64 peak = 0, anonPeak = 0;
     // Each batch's lines show at the first tick that counts them.
     double worstLatency = 0;
     double meanLatency = 0;
@@ -167,6 +168,8 @@ Following followWhileWriting(TMainForm& form, Writer& writer, Clock::time_point 
     f.cpu = processCpuSeconds() - cpuBefore - writer.cpuSeconds();
     f.rssGrowth = bench::currentRssBytes() - rssBefore;
     f.peakGrowth = bench::peakRssBytes() - rssBefore;
+    f.peak = bench::peakRssBytes();
+    f.anonPeak = bench::peakAnonBytes();
 
     double sum = 0;
     std::size_t next = 0;
@@ -246,7 +249,9 @@ bool followMonth(QTextStream& out, const bench::MonthFiles& month) {
         << " s taken out)\n"
         << "  memory: grew by " << bench::megabytes(double(f.rssGrowth)) << " for "
         << bench::megabytes(double(writer.bytes())) << " appended (peak "
-        << bench::megabytes(double(f.peakGrowth)) << " above the start)\n";
+        << bench::megabytes(double(f.peakGrowth)) << " above the start; VmHWM "
+        << bench::megabytes(double(f.peak)) << ", RssAnon peak "
+        << bench::megabytes(double(f.anonPeak)) << ")\n";
     out.flush();
     return added == writer.log().back().lines;
 }

@@ -30,6 +30,7 @@ struct LoadFigures : bench::MonthFiles {
     int lines = 0;
     double held = 0;
     double peak = 0;
+    double anonPeak = 0;
 };
 
 LoadFigures prepare(const QString& folder) {
@@ -60,6 +61,7 @@ void loadOnce(LoadFigures& month, EventTable& table, LoadedEvents& loaded) {
     month.lines = table.EventLines.count();
     month.held = double(table.EventLines.bytesHeld());
     month.peak = std::max(month.peak, double(bench::peakRssBytes()));
+    month.anonPeak = std::max(month.anonPeak, double(bench::peakAnonBytes()));
 }
 
 QString ms(double seconds, int decimals = 0) {
@@ -93,7 +95,9 @@ void printMonth(QTextStream& out, const LoadFigures& m) {
     out << "bytes held/line  " << QString::number(perLine(m.held, m.lines), 'f', 1) << " (file "
         << QString::number(perLine(m.bytes, m.lines), 'f', 1) << ")\n";
     out << "peak RSS         " << bench::megabytes(m.peak) << " = "
-        << QString::number(m.peak / m.bytes, 'f', 2) << "x file bytes (target 2.5x)\n";
+        << QString::number(m.peak / m.bytes, 'f', 3) << "x file bytes (VmHWM; target 2.5x)\n";
+    out << "peak anonymous   " << bench::megabytes(m.anonPeak) << " = "
+        << QString::number(m.anonPeak / m.bytes, 'f', 3) << "x file bytes (RssAnon)\n";
 }
 
 void printMonths(QTextStream& out, const LoadFigures& a, const LoadFigures& b) {

@@ -28,7 +28,7 @@ public:
 };
 
 // The child: lists the days, loads them all, prints seconds, peak resident
-// bytes, lines and bytes counted.
+// bytes, lines, bytes counted and peak anonymous bytes.
 int runClient(const QString& port) {
     const RemoteConnection fields{QStringLiteral("127.0.0.1"), port, QStringLiteral("api"),
                                   Password};
@@ -43,7 +43,8 @@ int runClient(const QString& port) {
     if (loaded.failed() || !days.error.isEmpty())
         return 1;
     QTextStream(stdout) << seconds << ' ' << bench::peakRssBytes() << ' '
-                        << loaded.events.LoadedLines.count() << ' ' << progress.bytes() << '\n';
+                        << loaded.events.LoadedLines.count() << ' ' << progress.bytes() << ' '
+                        << bench::peakAnonBytes() << '\n';
     return 0;
 }
 
@@ -52,6 +53,7 @@ struct ClientRun {
     qint64 peakRss = 0;
     qint64 lines = 0;
     qint64 counted = 0;
+    qint64 peakAnon = 0;
 };
 
 bool runChild(const QString& port, ClientRun* run) {
@@ -61,10 +63,10 @@ bool runChild(const QString& port, ClientRun* run) {
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 4)
+    if (fields.size() != 5)
         return false;
     *run = {fields[0].toDouble(), fields[1].toLongLong(), fields[2].toLongLong(),
-            fields[3].toLongLong()};
+            fields[3].toLongLong(), fields[4].toLongLong()};
     return true;
 }
 
@@ -94,6 +96,7 @@ bool measure(QTextStream& out, const QString& label, const QStringList& serverAr
     const double curl = bench::bestCommand(curlCommand(server.port(), names));
     ClientRun best;
     qint64 peak = 0;
+    qint64 anonPeak = 0;
     for (int i = 0; i < bench::Runs; ++i) {
         ClientRun run;
         if (!runChild(server.port(), &run)) {
@@ -103,6 +106,7 @@ bool measure(QTextStream& out, const QString& label, const QStringList& serverAr
         if (i == 0 || run.seconds < best.seconds)
             best = run;
         peak = std::max(peak, run.peakRss);
+        anonPeak = std::max(anonPeak, run.peakAnon);
     }
     out << label << '\n';
     out << "  curl, day by day      " << seconds(curl) << " (reference)\n";
@@ -110,7 +114,9 @@ bool measure(QTextStream& out, const QString& label, const QStringList& serverAr
         << QString::number(best.seconds / curl, 'f', 2) << "x curl's (goal 1.5x), " << best.lines
         << " lines, " << bench::megabytes(double(best.counted)) << " counted\n";
     out << "  client peak memory    " << bench::megabytes(double(peak)) << " = "
-        << QString::number(double(peak) / bytes, 'f', 2) << "x the days' bytes (goal 1.1x)\n";
+        << QString::number(double(peak) / bytes, 'f', 3) << "x the days' bytes (VmHWM), "
+        << bench::megabytes(double(anonPeak)) << " = "
+        << QString::number(double(anonPeak) / bytes, 'f', 3) << "x anonymous (RssAnon)\n";
     out.flush();
     return true;
 }

@@ -177,7 +177,8 @@ struct ViewFigures {
     double accessibleAdded = 0, walking = 0;
     qint64 cellsRead = 0;
     int tableRows = 0;
-    double peak = 0;
+    double emptyPeak = 0, emptyAnonPeak = 0; // the window with nothing loaded
+    double peak = 0, anonPeak = 0;
     // The reference.
     double referenceReset = 0, referenceAdded = 0, referenceLast = 0;
     RulePaint rules;
@@ -190,6 +191,15 @@ ViewFigures measureMonth(const QString& folder) {
     f.files = int(names.size());
     f.fileBytes = double(bench::totalBytes(folder, names));
 
+    {
+        // What the window costs with nothing loaded, for the month's own share.
+        LoadedEvents none;
+        TMainForm empty(none);
+        empty.show();
+        QCoreApplication::processEvents();
+        f.emptyPeak = double(bench::peakRssBytes());
+        f.emptyAnonPeak = double(bench::peakAnonBytes());
+    }
     LoadedEvents loaded;
     f.load = bench::secondsOf([&] { bench::loadFiles(folder, names, loaded); });
     const int rows = f.rows = loaded.LoadedLines.count();
@@ -245,6 +255,7 @@ ViewFigures measureMonth(const QString& folder) {
     });
     f.accessibleAdded = double(bench::currentRssBytes()) - accessibleBefore;
     f.peak = double(bench::peakRssBytes());
+    f.anonPeak = double(bench::peakAnonBytes());
 
     // The reference, over the same table.
     QTableView reference;
@@ -290,7 +301,13 @@ void printMonth(QTextStream& out, const ViewFigures& f) {
         << f.cellsRead << " cells of its " << f.tableRows << " rows in " << ms(f.walking)
         << " (goal 0)\n\n";
     out << "peak RSS with the window " << bench::megabytes(f.peak) << " = "
-        << QString::number(f.peak / f.fileBytes, 'f', 2) << "x file bytes\n\n";
+        << QString::number(f.peak / f.fileBytes, 'f', 3) << "x file bytes (VmHWM), "
+        << QString::number((f.peak - f.emptyPeak) / f.fileBytes, 'f', 3)
+        << "x above the window with nothing loaded (" << bench::megabytes(f.emptyPeak) << ")\n";
+    out << "peak anonymous           " << bench::megabytes(f.anonPeak) << " = "
+        << QString::number(f.anonPeak / f.fileBytes, 'f', 3) << "x file bytes (RssAnon), "
+        << QString::number((f.anonPeak - f.emptyAnonPeak) / f.fileBytes, 'f', 3)
+        << "x above the empty window's (" << bench::megabytes(f.emptyAnonPeak) << ")\n\n";
     out << "QTableView over a model (reference)\n";
     out << "reset + first paint    " << ms(f.referenceReset) << "\n";
     out << "memory added           " << perRow(f.referenceAdded, f.rows) << "\n";
