@@ -280,7 +280,8 @@ public:
         , inverse_(In == Input::CodePage ? nullptr : &ByteTableInverse::of(narrow))
         , index_(index) {
         // Generous: reserved but untouched pages cost no memory.
-        narrowOffsets_.reserve((end - start) / 32 + 2);
+        if (!index_)
+            narrowOffsets_.reserve((end - start) / 32 + 2);
         narrowOffsets_.push_back(0);
     }
 
@@ -288,6 +289,10 @@ public:
         std::size_t r = start_;
         for (;;) {
             lineStart_ = r;
+            // An index keeps no text: each line's 8-bit text is written where
+            // the line stands, which for bytes as they stand means not at all.
+            if (index_)
+                written_ = r;
             LineScan scan = scanLine<In>(in_ + r, ready_ - r, &high_);
             while (r + scan.end == ready_ && ready_ < end_) {
                 turnAhead(r);
@@ -295,7 +300,8 @@ public:
             }
             const std::size_t j = r + scan.end;
             const bool last = j == end_;
-            copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
+            if (!index_ || In == Input::Utf16)
+                copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
             lineSpecial_ = scan.firstOdd != scan.end;
             if (!lineSpecial_) {
                 written_ += j - r;
@@ -542,6 +548,9 @@ private:
             if (lineSpecial_)
                 index_->special.push_back(widths_.lineCount());
             index_->lineStarts.push_back(std::uint32_t(lineStart_));
+            minutes_.add(narrow_ + lineStart_, written_ - lineStart_);
+            widths_.add(wide);
+            return;
         }
         minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
