@@ -87,6 +87,12 @@ void resetPeakRss() {
     anonSampler().reset();
 }
 
+bool dropPageCache() {
+    timeCommand(QStringLiteral("sync"));
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2 && drop.flush();
+}
+
 double timeCommand(const QString& command, QString* output) {
     QProcess process;
     double seconds = secondsOf([&] {

@@ -41,6 +41,10 @@ template <class F> double bestOf(F&& f) {
     return best;
 }
 
+// Writes what is dirty and empties the kernel's page cache, so the next read
+// comes from the disk; false where the process may not (only root may).
+bool dropPageCache();
+
 // Runs a shell command, returns its wall time; its standard output goes to
 // *output when given.
 double timeCommand(const QString& command, QString* output = nullptr);

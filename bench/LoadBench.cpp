@@ -131,15 +131,45 @@ void printMonths(QTextStream& out, const LoadFigures& a, const LoadFigures& b) {
                 bench::both(a.peak / a.bytes, b.peak / b.bytes, 2) + "x file bytes (target 2.5x)");
 }
 
+// The month read from the disk, beside wc -l read from the disk; nothing
+// where the page cache cannot be emptied.
+void printColdLoad(QTextStream& out, LoadFigures& month, EventTable& table, LoadedEvents& loaded) {
+    if (!bench::dropPageCache()) {
+        out << "cold load        not measured: emptying the page cache needs root\n";
+        return;
+    }
+    const double wc = bench::timeCommand("wc -l" + month.fileArgs);
+    empty(table, loaded);
+    bench::dropPageCache();
+    const double load = bench::secondsOf([&] {
+        bench::loadFiles(month.folder, month.names, loaded);
+        table.HandOver(loaded.LoadedLines);
+        table.ShowAllEvents();
+    });
+    out << "cold load        " << ms(load) << " ms = " << QString::number(load / wc, 'f', 2)
+        << "x wc -l from the disk (" << ms(wc) << " ms)\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    bool cold = false;
     const std::optional<QStringList> folders =
-        bench::foldersOrUsage(app.arguments(), out, "tallyglass-bench");
-    if (!folders)
+        bench::monthFolders(app.arguments().mid(1), [&](const QStringList& args, qsizetype& i) {
+            if (args[i] != "--cold")
+                return false;
+            cold = true;
+            return true;
+        });
+    if (!folders || folders->isEmpty() ||
+        std::any_of(folders->begin(), folders->end(),
+                    [](const QString& f) { return bench::eventLogFiles(f).isEmpty(); })) {
+        bench::printUsage(out, "tallyglass-bench", " [--cold]");
+        out << "  --cold also loads the month from the disk, beside wc -l (needs root).\n";
         return 2;
+    }
     QList<LoadFigures> months;
     for (const QString& folder : *folders)
         months << prepare(folder);
@@ -169,9 +199,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (months.size() == 1)
+    if (months.size() == 1) {
         printMonth(out, months[0]);
-    else
+        if (cold)
+            printColdLoad(out, months[0], table, loaded);
+    } else
         printMonths(out, months[0], months[1]);
     return 0;
 }

@@ -8,16 +8,16 @@
 #include <unordered_map>
 
 namespace {
-// Groups the list keeps read: a screen of rows scattered over as many
-// groups stays readable even once its file changed.
-constexpr std::size_t CachedGroups = 512;
+// Groups of a chunk the list keeps read (about 7 KB each): a screen of
+// rows scattered over as many groups stays readable even once its file
+// changed.
+constexpr std::size_t CachedGroups = 128;
 } // namespace
 
 struct TextChunk::FileText {
     std::shared_ptr<const LineSource> source;
     std::vector<std::uint32_t> lineStarts; // and the end
     std::vector<std::uint64_t> special;
-    int lines = 0;
     std::uint32_t readBytes = 0;
 
     struct Cached {
@@ -92,7 +92,6 @@ std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> s
     chunk->file_->source = std::move(source);
     chunk->file_->lineStarts = std::move(lineStarts);
     chunk->file_->special = std::move(special);
-    chunk->file_->lines = lines;
     chunk->file_->readBytes = readBytes;
     chunk->fileLines_ = lines;
     chunk->fileWideLines_ = wideLines;
@@ -134,7 +133,7 @@ LineText TextChunk::lineInFile(int i) const {
     if (!text) {
         try {
             text = file.readLines(group * GroupLines,
-                                  std::min(file.lines, (group + 1) * GroupLines), table_);
+                                  std::min(fileLines_, (group + 1) * GroupLines), table_);
         } catch (const PlatformError& e) {
             const std::lock_guard<std::mutex> hold(file.lock);
             file.failure = e.text();

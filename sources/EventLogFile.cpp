@@ -30,11 +30,6 @@ LineList decodeAnsi(BigBuffer bytes, std::size_t start, std::size_t size) {
     return cutCodePageLines(std::move(bytes), start, size, table);
 }
 
-QString openErrorText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2")
-        .arg(FileSystem::fullPath(fileName), reason);
-}
-
 } // namespace
 
 std::optional<EventLogMark> eventLogMark(const std::uint8_t* p, std::size_t size, bool complete) {
@@ -73,30 +68,31 @@ LineList decodeEventLog(BigBuffer bytes, std::size_t size) {
     return decodeEventLogText(std::move(bytes), std::size_t(mark.size), size, mark.encoding);
 }
 
-void openEventLogFile(QFile& file) {
-    // A pipe or a device would block the read for as long as nobody writes
-    // to it, and has no end to read to.
-    const QFileInfo info(file.fileName());
-    if (info.exists() && !info.isFile() && !info.isDir())
-        throw PlatformError(openErrorText(
-            file.fileName(), QStringLiteral("It is not a regular file (a pipe, socket or device), "
-                                            "which cannot be loaded.")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw PlatformError(openErrorText(file.fileName(), file.errorString()));
+QString cannotOpenText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Cannot open file \"%1\". %2")
+        .arg(FileSystem::fullPath(fileName), reason);
 }
 
-qint64 readEventLogBytes(QFile& file, std::byte* bytes, qint64 n) {
-    qint64 got = 0;
-    while (got < n) {
-        const qint64 read = file.read(reinterpret_cast<char*>(bytes) + got, n - got);
-        if (read < 0)
-            throw PlatformError(
-                QStringLiteral("Cannot read file \"%1\". %2")
-                    .arg(FileSystem::fullPath(file.fileName()), file.errorString()));
-        if (read == 0)
-            break; // the file shrank since it was opened
-        got += read;
-    }
+std::unique_ptr<ReadOnlyFile> openEventLogFile(const QString& path) {
+    // A pipe or a device would block the read for as long as nobody writes
+    // to it, and has no end to read to.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw PlatformError(cannotOpenText(
+            path, QStringLiteral("It is not a regular file (a pipe, socket or device), "
+                                 "which cannot be loaded.")));
+    auto file = std::make_unique<ReadOnlyFile>(path);
+    if (!file->isOpen() || !file->isRegular())
+        throw PlatformError(cannotOpenText(path, file->errorString()));
+    return file;
+}
+
+qint64 readEventLogBytes(const ReadOnlyFile& file, const QString& path, qint64 offset,
+                         std::byte* bytes, qint64 n) {
+    const qint64 got = file.readAt(offset, bytes, n);
+    if (got < 0)
+        throw PlatformError(QStringLiteral("Cannot read file \"%1\". %2")
+                                .arg(FileSystem::fullPath(path), file.errorString()));
     return got;
 }
 

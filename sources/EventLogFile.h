@@ -3,9 +3,12 @@
 #include "events/LineList.h"
 #include "platform/BigBuffer.h"
 
+#include "platform/ReadOnlyFile.h"
+
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // Largest event log file that is read; larger ones are refused by name.
@@ -27,14 +30,18 @@ std::optional<EventLogMark> eventLogMark(const std::uint8_t* bytes, std::size_t 
 LineList decodeEventLogText(BigBuffer bytes, std::size_t start, std::size_t size,
                             EventLogEncoding encoding);
 
-// Opens an event log file to read while other processes may go on reading
-// and writing it. Throws PlatformError "Cannot open file ..." when it cannot
-// be opened or is not a regular file.
-void openEventLogFile(QFile& file);
+// "Cannot open file ...", with the file's full path and the reason.
+QString cannotOpenText(const QString& fileName, const QString& reason);
 
-// Reads up to n bytes of an open file from where it stands; fewer when the
-// file ends sooner. Throws PlatformError "Cannot read file ...".
-qint64 readEventLogBytes(QFile& file, std::byte* bytes, qint64 n);
+// Opens an event log file to read while other processes may go on reading,
+// writing, renaming and deleting it. Throws PlatformError "Cannot open file
+// ..." when it cannot be opened or is not a regular file.
+std::unique_ptr<ReadOnlyFile> openEventLogFile(const QString& path);
+
+// Reads up to n bytes of an open file from offset; fewer when the file ends
+// sooner. Throws PlatformError "Cannot read file ...".
+qint64 readEventLogBytes(const ReadOnlyFile& file, const QString& path, qint64 offset,
+                         std::byte* bytes, qint64 n);
 
 // Turns the bytes of an event log file into its lines. The byte order mark
 // picks the encoding (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE) and is
@@ -44,7 +51,8 @@ qint64 readEventLogBytes(QFile& file, std::byte* bytes, qint64 n);
 LineList decodeEventLog(BigBuffer bytes, std::size_t size);
 
 // A line list that reads a file while other processes may go on reading
-// and writing it, so a day's log the server still writes can be read.
+// and writing it, so a day's log the server still writes can be read. Its
+// text stays in the file; the list keeps its index (see EventLogFileText.h).
 class TStringList2 : public LineList {
 public:
     // Replaces the lines by those of the file; throws PlatformError

@@ -20,16 +20,6 @@ namespace {
 // not written over.
 constexpr qint64 TailBytes = 64;
 
-QString openErrorText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2")
-        .arg(FileSystem::fullPath(fileName), reason);
-}
-
-QString readErrorText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot read file \"%1\". %2")
-        .arg(FileSystem::fullPath(fileName), reason);
-}
-
 TextUnits unitsOf(EventLogEncoding encoding) {
     switch (encoding) {
     case EventLogEncoding::Utf8:
@@ -104,11 +94,7 @@ public:
         }
         return readIndexedLines(starts, special, units_, AnsiCodePage::singleByteTable(), table,
                                 [&](qint64 offset, std::byte* bytes, qint64 n) {
-                                    const qint64 got = file.readAt(offset, bytes, n);
-                                    if (got < 0)
-                                        throw PlatformError(
-                                            readErrorText(path_, file.errorString()));
-                                    if (got != n)
+                                    if (readEventLogBytes(file, path_, offset, bytes, n) != n)
                                         changed(QStringLiteral("It is shorter now."));
                                 });
     }
@@ -132,32 +118,20 @@ private:
 // character, whose lines are not cut from their bytes.
 IndexedEventLog decodeWhole(const ReadOnlyFile& file, const QString& path, qint64 size) {
     BigBuffer bytes{std::size_t(size)};
-    const qint64 got = file.readAt(0, bytes.data(), size);
-    if (got < 0)
-        throw PlatformError(readErrorText(path, file.errorString()));
+    const qint64 got = readEventLogBytes(file, path, 0, bytes.data(), size);
     return {decodeEventLog(std::move(bytes), std::size_t(got)), got};
 }
 
 } // namespace
 
 IndexedEventLog indexEventLogFile(const QString& path, std::size_t blockBytes) {
-    // A pipe or a device would block the read for as long as nobody writes
-    // to it, and has no end to read to.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir())
-        throw PlatformError(openErrorText(
-            path, QStringLiteral("It is not a regular file (a pipe, socket or device), "
-                                 "which cannot be loaded.")));
-    const ReadOnlyFile file(path);
-    if (!file.isOpen())
-        throw PlatformError(openErrorText(path, file.errorString()));
+    const std::unique_ptr<ReadOnlyFile> opened = openEventLogFile(path);
+    const ReadOnlyFile& file = *opened;
     const qint64 size = file.size();
-    if (size < 0 || !file.isRegular())
-        throw PlatformError(openErrorText(path, file.errorString()));
     if (size > MaxEventLogFileSize)
-        throw PlatformError(openErrorText(
-            path, QStringLiteral("The file is 2 GiB or larger; event log files that large "
-                                 "cannot be loaded.")));
+        throw PlatformError(
+            cannotOpenText(path, QStringLiteral("The file is 2 GiB or larger; event log files "
+                                                "that large cannot be loaded.")));
     if (!AnsiCodePage::singleByteTable())
         return decodeWhole(file, path, size);
 
@@ -169,9 +143,8 @@ IndexedEventLog indexEventLogFile(const QString& path, std::size_t blockBytes) {
     std::size_t have = 0; // bytes in the buffer
     const auto readMore = [&] {
         const qint64 n = std::min<qint64>(qint64(capacity - have), size - (at + qint64(have)));
-        const qint64 got = n > 0 ? file.readAt(at + qint64(have), p + have, n) : 0;
-        if (got < 0)
-            throw PlatformError(readErrorText(path, file.errorString()));
+        const qint64 got =
+            n > 0 ? readEventLogBytes(file, path, at + qint64(have), buffer.data() + have, n) : 0;
         have += std::size_t(got);
         return got > 0;
     };

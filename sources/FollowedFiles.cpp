@@ -5,7 +5,6 @@
 #include "platform/PlatformError.h"
 #include "sources/LocalEventFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -46,16 +45,17 @@ qint64 endOfLastBreak(const std::uint8_t* p, qint64 n, EventLogEncoding encoding
     return -1;
 }
 
-QByteArray readAt(QFile& file, qint64 at, qint64 n) {
-    if (!file.seek(at))
-        return {};
-    return file.read(n);
+QByteArray readAt(const ReadOnlyFile& file, qint64 at, qint64 n) {
+    QByteArray bytes(n, Qt::Uninitialized);
+    const qint64 got = file.readAt(at, bytes.data(), n);
+    bytes.resize(std::max<qint64>(got, 0));
+    return bytes;
 }
 
 // Finds where the held lines of a file the load read end: after the last
 // break the load read, a line the load read without its break starting
 // there.
-void settle(FollowedFile& settled, QFile& in) {
+void settle(FollowedFile& settled, const ReadOnlyFile& in) {
     FollowedFile file = settled;
     file.settled = true;
     const QByteArray head = readAt(in, 0, std::min<qint64>(3, file.loadedTo));
@@ -109,11 +109,11 @@ FollowedFiles::FollowedFiles(const std::vector<LoadedPart>& parts) {
 }
 
 std::optional<FollowedFiles::Growth> FollowedFiles::grow(FollowedFile& file, bool& reread) {
-    QFile in(file.path);
     // A file rotated away and not yet made again has nothing new.
-    if (!in.exists())
+    if (!QFileInfo::exists(file.path))
         return std::nullopt;
-    openEventLogFile(in);
+    const std::unique_ptr<ReadOnlyFile> opened = openEventLogFile(file.path);
+    const ReadOnlyFile& in = *opened;
     if (!file.settled)
         settle(file, in);
     if (!file.settled)
@@ -136,9 +136,7 @@ std::optional<FollowedFiles::Growth> FollowedFiles::grow(FollowedFile& file, boo
         return std::nullopt;
 
     BigBuffer bytes{std::size_t(size - file.next)};
-    if (!in.seek(file.next))
-        return std::nullopt; // as if nothing were new: the next look tries again
-    const qint64 got = readEventLogBytes(in, bytes.data(), size - file.next);
+    const qint64 got = readEventLogBytes(in, file.path, file.next, bytes.data(), size - file.next);
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     qint64 start = 0;
     if (file.next == 0) {

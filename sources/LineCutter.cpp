@@ -300,15 +300,18 @@ public:
             }
             const std::size_t j = r + scan.end;
             const bool last = j == end_;
-            if (!index_ || In == Input::Utf16)
-                copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
             lineSpecial_ = scan.firstOdd != scan.end;
-            if (!lineSpecial_) {
-                written_ += j - r;
-                if (!last || j > r)
-                    endLine(false);
+            if (index_ && (!lineSpecial_ || !holdsNul(r + scan.firstOdd, j))) {
+                indexLine(r, r + scan.firstOdd, j, last);
             } else {
-                decodeLine(r, r + scan.firstOdd, j, last);
+                copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
+                if (!lineSpecial_) {
+                    written_ += j - r;
+                    if (!last || j > r)
+                        endLine(false);
+                } else {
+                    decodeLine(r, r + scan.firstOdd, j, last);
+                }
             }
             if (last)
                 break;
@@ -404,6 +407,43 @@ private:
             swapByteOrder(reinterpret_cast<char16_t*>(buffer_.data()) + ready_, to - ready_);
             ready_ = to;
         }
+    }
+
+    bool holdsNul(std::size_t i, std::size_t j) const {
+        if constexpr (In == Input::Utf16)
+            return std::find(in_ + i, in_ + j, Char(0)) != in_ + j;
+        else
+            return std::memchr(in_ + i, 0, j - i) != nullptr;
+    }
+
+    // An index needs of a line without NULs its minute, which its first
+    // units give as they stand (a unit other than ASCII is no digit, decoded
+    // or not), and whether it is wide or needs the table, which its
+    // characters up to the first without a byte tell, as decodeLine() finds.
+    void indexLine(std::size_t r, std::size_t i, std::size_t j, bool last) {
+        bool wide = false;
+        if constexpr (In != Input::CodePage) {
+            while (i < j && !wide) {
+                i += plainRun<In>(in_ + i, j - i);
+                if (i == j)
+                    break;
+                const Read c = readChar(in_ + i, j - i);
+                wide = c.code > 0xFFFF || !inverse_->has(char16_t(c.code));
+                if (!wide)
+                    tableNeeded_ |= char32_t(inverse_->byteOf(char16_t(c.code))) != c.code;
+                i += c.length;
+            }
+        }
+        // Written over the line's own first units, so only once they were read.
+        if constexpr (In == Input::Utf16) {
+            const std::size_t n = std::min(j - r, std::size_t(TimeLength));
+            for (std::size_t k = 0; k < n; ++k)
+                narrow_[r + k] =
+                    in_[r + k] < 0x80 ? std::uint8_t(in_[r + k]) : LineText::Placeholder;
+        }
+        written_ = j;
+        if (!last || j > r)
+            endLine(wide);
     }
 
     // The unit at i, which is at most ready_.
