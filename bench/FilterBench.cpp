@@ -88,7 +88,8 @@ std::unique_ptr<Month> loadMonth(const QString& folder, const QString& include) 
 
 // One run of every figure of the month, each kept where it beats the runs
 // before. The reference grep reads the same files from the page cache.
-void measureOnce(Month& month, const QString& include, const QDir& scratch, FilterFigures& best) {
+void measureOnce(Month& month, const QString& include, const QDir& scratch, bool exporting,
+                 FilterFigures& best) {
     EventTable& table = month.table;
     best.grep =
         std::min(best.grep, bench::timeCommand("LC_ALL=C grep -F -i -c -- " +
@@ -107,6 +108,8 @@ void measureOnce(Month& month, const QString& include, const QDir& scratch, Filt
                                }));
     }
 
+    if (!exporting)
+        return;
     // The export, beside cp of the same files to the same disk; each run
     // writes new files, as the first export of a name does. The export waits
     // for its bytes to reach the disk before it replaces the file, so cp
@@ -153,6 +156,8 @@ void printMonth(QTextStream& out, const Month& m, const QString& include, const 
             << QString::number(c.time / f.grep, 'f', 2) << "x                " << ms(c.oneThread)
             << "\n";
     }
+    if (f.exportAll == 1e30)
+        return;
     out << "\ncp of the files   " << ms(f.cp) << " (reference); with sync -d of the copies "
         << ms(f.cpSync) << "\n";
     out << "export (c) rows   " << ms(f.exportFiltered) << ", " << bench::megabytes(f.filteredBytes)
@@ -188,6 +193,8 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const QString
         side.figure("  lines a second", a.lines / ca.time / 1e6, b.lines / cb.time / 1e6, 0, "M");
         side.milliseconds("  one thread", ca.oneThread, cb.oneThread, 0);
     }
+    if (fa.exportAll == 1e30)
+        return;
     side.heading("export");
     side.milliseconds("cp of the files", fa.cp, fb.cp, 0, "(reference)");
     side.milliseconds("cp + sync -d of the copies", fa.cpSync, fb.cpSync, 0, "(reference)");
@@ -203,12 +210,14 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const QString
 }
 
 int usage(QTextStream& out) {
-    bench::printUsage(out, "tallyglass-bench-filter", " [--include TEXT]",
-                      {"--generate [OTHER_FOLDER] [--include TEXT]"});
+    bench::printUsage(out, "tallyglass-bench-filter", " [--include TEXT] [--no-export]",
+                      {"--generate [OTHER_FOLDER] [--include TEXT] [--no-export]"});
     out << "  --generate writes tallyglass-gen --days 30 --bytes 1G --seed 1 into a\n"
            "  temporary folder first and measures that as FOLDER.\n"
            "  --include sets the include string of case (c) (default \"reconnected\",\n"
-           "  about 1% of the generated lines).\n";
+           "  about 1% of the generated lines).\n"
+           "  --no-export leaves out the export and cp, which write the files' size\n"
+           "  each run (for a year, say).\n";
     return 2;
 }
 
@@ -219,12 +228,15 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QString include = QStringLiteral("reconnected");
     bool generate = false;
+    bool exporting = true;
     std::optional<QStringList> folders =
         bench::monthFolders(app.arguments().mid(1), [&](const QStringList& args, qsizetype& i) {
             if (args[i] == "--include" && i + 1 < args.size())
                 include = args[++i];
             else if (args[i] == "--generate")
                 generate = true;
+            else if (args[i] == "--no-export")
+                exporting = false;
             else
                 return false;
             return true;
@@ -256,7 +268,7 @@ int main(int argc, char** argv) {
     std::vector<FilterFigures> figures(months.size());
     for (int run = 0; run < Runs; ++run)
         for (std::size_t m = 0; m < months.size(); ++m)
-            measureOnce(*months[m], include, QDir(scratch.path()), figures[m]);
+            measureOnce(*months[m], include, QDir(scratch.path()), exporting, figures[m]);
 
     if (months.size() == 1)
         printMonth(out, *months[0], include, figures[0]);

@@ -3,15 +3,73 @@
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <mutex>
 #include <unordered_map>
 
 namespace {
-// Groups of a chunk the list keeps read (about 7 KB each): a screen of
-// rows scattered over as many groups stays readable even once its file
-// changed.
-constexpr std::size_t CachedGroups = 128;
+
+// The groups of lines the list read last, of all chunks: a screen of rows
+// scattered over as many groups stays readable even once its file changed,
+// and the cache stays a few megabytes (a group is about 7 KB).
+class GroupCache {
+public:
+    static constexpr std::size_t Groups = 256;
+
+    static GroupCache& instance() {
+        static GroupCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const TextChunk> find(std::uint64_t chunk, int group) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        const auto it = groups_.find(key(chunk, group));
+        if (it == groups_.end())
+            return nullptr;
+        it->second.lastUse = ++uses_;
+        return it->second.text;
+    }
+
+    void put(std::uint64_t chunk, int group, std::shared_ptr<const TextChunk> text) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (groups_.size() >= Groups)
+            groups_.erase(
+                std::min_element(groups_.begin(), groups_.end(), [](const auto& a, const auto& b) {
+                    return a.second.lastUse < b.second.lastUse;
+                }));
+        groups_[key(chunk, group)] = {std::move(text), ++uses_};
+    }
+
+    // A chunk that goes takes its groups along.
+    void forget(std::uint64_t chunk) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        std::erase_if(groups_, [&](const auto& entry) { return entry.first.first == chunk; });
+    }
+
+private:
+    using Key = std::pair<std::uint64_t, int>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^
+                                              std::uint64_t(k.second));
+        }
+    };
+    struct Cached {
+        std::shared_ptr<const TextChunk> text;
+        std::uint64_t lastUse = 0;
+    };
+    static Key key(std::uint64_t chunk, int group) { return {chunk, group}; }
+
+    std::mutex lock_;
+    std::unordered_map<Key, Cached, KeyHash> groups_;
+    std::uint64_t uses_ = 0;
+};
+
+// Chunks are told apart in the cache by a number of their own: another
+// chunk may later stand where one stood.
+std::atomic<std::uint64_t> chunksMade{0};
+
 } // namespace
 
 struct TextChunk::FileText {
@@ -20,13 +78,8 @@ struct TextChunk::FileText {
     std::vector<std::uint64_t> special;
     std::uint32_t readBytes = 0;
 
-    struct Cached {
-        std::shared_ptr<const TextChunk> text;
-        std::uint64_t lastUse = 0;
-    };
-    std::mutex lock;
-    std::unordered_map<int, Cached> groups;
-    std::uint64_t uses = 0;
+    std::uint64_t id = ++chunksMade;
+    std::mutex lock; // of failure
     QString failure;
 
     std::shared_ptr<const TextChunk> readLines(int first, int last, const ByteTable* table) const {
@@ -47,7 +100,10 @@ struct TextChunk::FileText {
 };
 
 TextChunk::TextChunk() = default;
-TextChunk::~TextChunk() = default;
+TextChunk::~TextChunk() {
+    if (file_)
+        GroupCache::instance().forget(file_->id);
+}
 
 std::size_t TextChunk::bytesHeld() const {
     std::size_t bytes = minutes_.runs().size() * sizeof(LineMinutes::Run) + widths_.bytesHeld();
@@ -56,9 +112,6 @@ std::size_t TextChunk::bytesHeld() const {
     if (file_) {
         bytes += file_->lineStarts.capacity() * sizeof(std::uint32_t) +
                  file_->special.capacity() * sizeof(std::uint64_t);
-        const std::lock_guard<std::mutex> hold(file_->lock);
-        for (const auto& [group, cached] : file_->groups)
-            bytes += cached.text->bytesHeld();
     }
     return bytes;
 }
@@ -122,14 +175,8 @@ int TextChunk::readEnd(int first, int last) const {
 LineText TextChunk::lineInFile(int i) const {
     const int group = i / GroupLines;
     FileText& file = *file_;
-    std::shared_ptr<const TextChunk> text;
-    {
-        const std::lock_guard<std::mutex> hold(file.lock);
-        if (const auto it = file.groups.find(group); it != file.groups.end()) {
-            it->second.lastUse = ++file.uses;
-            text = it->second.text;
-        }
-    }
+    GroupCache& cache = GroupCache::instance();
+    std::shared_ptr<const TextChunk> text = cache.find(file.id, group);
     if (!text) {
         try {
             text = file.readLines(group * GroupLines,
@@ -139,14 +186,7 @@ LineText TextChunk::lineInFile(int i) const {
             file.failure = e.text();
             return {};
         }
-        const std::lock_guard<std::mutex> hold(file.lock);
-        if (file.groups.size() >= CachedGroups) {
-            const auto oldest = std::min_element(
-                file.groups.begin(), file.groups.end(),
-                [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-            file.groups.erase(oldest);
-        }
-        file.groups[group] = {text, ++file.uses};
+        cache.put(file.id, group, text);
     }
     const TextChunk* chunk = text.get();
     return chunk->line(i - group * GroupLines).held(std::move(text));
