@@ -1,5 +1,7 @@
 #include "events/EventExport.h"
 
+#include "events/LineReader.h"
+
 #include "events/EventLine.h"
 
 #include "platform/AnsiCodePage.h"
@@ -318,36 +320,13 @@ public:
 template <class F>
 bool forEachRowLine(const LineList& lines, const RowMap& rows, const QString& name,
                     WorkProgress& progress, F f) {
-    const std::vector<LineList::Segment>& segments = lines.segments();
-    std::size_t s = 0;
-    // The lines of a chunk left in its file are read a block at a time.
-    TextChunk::Text text;
-    const TextChunk* readFrom = nullptr;
-    int textEnd = 0; // in lines of readFrom
+    LineReader reader(lines);
     for (int row = 0; row < rows.count(); ++row) {
         if (row % RowsPerStep == 0) {
             progress.checkCancelled();
             progress.reading(name, row, rows.count());
         }
-        const int line = rows.line(row).value;
-        // Rows ascend through the lines, so the segment is found by stepping.
-        if (line < segments[s].start)
-            s = 0;
-        while (line >= segments[s].start + segments[s].lineCount)
-            ++s;
-        const LineList::Segment& segment = segments[s];
-        const int inChunk = segment.firstLine + (line - segment.start);
-        if (!segment.chunk->isInFile()) {
-            if (!f(segment.chunk->line(inChunk)))
-                return false;
-            continue;
-        }
-        if (readFrom != segment.chunk || inChunk < text.firstLine || inChunk >= textEnd) {
-            textEnd = segment.chunk->readEnd(inChunk, segment.firstLine + segment.lineCount);
-            text = segment.chunk->read(inChunk, textEnd);
-            readFrom = segment.chunk;
-        }
-        if (!f(text.text->line(inChunk - text.firstLine)))
+        if (!f(reader.line(rows.line(row).value)))
             return false;
     }
     return true;

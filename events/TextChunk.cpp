@@ -184,7 +184,8 @@ LineText TextChunk::lineInFile(int i) const {
         } catch (const PlatformError& e) {
             const std::lock_guard<std::mutex> hold(file.lock);
             file.failure = e.text();
-            return {};
+            static constexpr std::uint8_t Nothing = 0;
+            return LineText(&Nothing, 0);
         }
         cache.put(file.id, group, text);
     }

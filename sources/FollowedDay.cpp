@@ -1,5 +1,7 @@
 #include "sources/FollowedDay.h"
 
+#include "events/LineReader.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -34,11 +36,13 @@ FollowStep FollowedDay::take(const LineList& held, const LineList& fetched) {
     step.keptLines = held.count();
     if (firstLine_ + lineCount_ > held.count())
         return step;
+    // The day held may be left in a file: read in blocks, not line by line.
+    LineReader was(held);
     int same = 0;
     while (same < lineCount_ && same < fetched.count()) {
-        const LineText was = held.line(firstLine_ + same);
+        const LineText before = was.line(firstLine_ + same);
         const LineText now = fetched.line(same);
-        if (was.size() != now.size() || !beginsWith(now, was))
+        if (before.size() != now.size() || !beginsWith(now, before))
             break;
         ++same;
     }
