@@ -179,7 +179,7 @@ IndexedEventLog indexEventLogFile(const QString& path, std::size_t blockBytes) {
             auto source = std::make_shared<EventLogFileText>(path, file.identity(), units, indexed,
                                                              std::move(tail));
             LineList lines;
-            lines.appendChunk(indexer.chunk(std::move(source), indexed));
+            lines.appendChunk(indexer.chunk(std::move(source)));
             return {std::move(lines), at + qint64(have)};
         }
         std::memmove(p, p + cut, have - cut);

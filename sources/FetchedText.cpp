@@ -45,7 +45,6 @@ LineList storeFetchedText(const std::shared_ptr<ScratchFile>& scratch, TextUnits
     TextIndexer indexer(units, narrow, EventLogBlockBytes);
     indexer.add(buffer, 0, std::size_t(bytes), 0);
     LineList lines;
-    lines.appendChunk(
-        indexer.chunk(std::make_shared<FetchedText>(scratch, base, units, narrow), bytes));
+    lines.appendChunk(indexer.chunk(std::make_shared<FetchedText>(scratch, base, units, narrow)));
     return lines;
 }

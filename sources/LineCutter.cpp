@@ -385,7 +385,9 @@ public:
     // What an index keeps of the lines cut.
     void summarize() {
         index_->lines = widths_.lineCount();
-        index_->lineStarts.push_back(std::uint32_t(end_));
+        // Where the text ends: NULs after the last break make no line.
+        const bool lastCut = !index_->lineStarts.empty() && index_->lineStarts.back() == lineStart_;
+        index_->lineStarts.push_back(std::uint32_t(lastCut ? end_ : lineStart_));
         index_->wideLines = widths_.wideCount();
         index_->tableNeeded = tableNeeded();
         index_->minutes = std::move(minutes_);

@@ -36,7 +36,8 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
                                     std::optional<const ByteTable*> table = std::nullopt);
 
 // What a file's index keeps of a text it cut: where each line starts (in
-// units from the buffer's start) and where the last ends, which lines are
+// units from the buffer's start) and where the last ends (before NULs that
+// follow the last break), which lines are
 // not their units as they stand (NULs, or characters a code page byte or
 // ASCII does not give as it stands), how many lines there are and how many
 // of them are wide, their minutes, and whether some line needs the table.

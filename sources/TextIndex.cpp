@@ -25,6 +25,7 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
     // The last start is where the text ends, which the next block starts.
     for (std::size_t k = 0; k + 1 < index_.lineStarts.size(); ++k)
         lineStarts_.push_back(std::uint32_t(at + qint64(index_.lineStarts[k] * u)));
+    textEnd_ = at + qint64(index_.lineStarts.back() * u);
     special_.resize((std::size_t(lines()) + 63) / 64);
     for (const int line : index_.special)
         special_[std::size_t(first + line) / 64] |= std::uint64_t(1) << ((first + line) % 64);
@@ -34,9 +35,8 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
     index_.minutes = {};
 }
 
-std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> source,
-                                              qint64 end) {
-    lineStarts_.push_back(std::uint32_t(end));
+std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> source) {
+    lineStarts_.push_back(std::uint32_t(textEnd_));
     lineStarts_.shrink_to_fit();
     special_.shrink_to_fit();
     return TextChunk::inFile(std::move(source), std::move(lineStarts_), std::move(special_),

@@ -25,9 +25,8 @@ public:
     // Indexes the lines of bytes [start, end) of buffer, which stands at
     // byte at of the stored text and holds whole lines.
     void add(BigBuffer& buffer, std::size_t start, std::size_t end, qint64 at);
-    // The chunk of every line added, whose text ends at byte end and is read
-    // again from source.
-    std::shared_ptr<TextChunk> chunk(std::shared_ptr<const LineSource> source, qint64 end);
+    // The chunk of every line added, read again from source.
+    std::shared_ptr<TextChunk> chunk(std::shared_ptr<const LineSource> source);
 
 private:
     int lines() const { return int(lineStarts_.size()); }
@@ -38,6 +37,7 @@ private:
     CutIndex index_;
     std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
     std::vector<std::uint64_t> special_;
+    qint64 textEnd_ = 0; // where the last line added ends
     int wideLines_ = 0;
     bool tableNeeded_ = false;
     LineMinutes minutes_;

@@ -155,6 +155,11 @@ void LocalEventFilesTest::decodesBytes_data() {
     QTest::newRow("two breaks at the end add one empty line")
         << QByteArray("x\r\n\r\n") << QStringList{"x", ""};
     QTest::newRow("LF CR is two breaks") << QByteArray("x\n\ry") << QStringList{"x", "", "y"};
+    QTest::newRow("NULs after the last break make no line")
+        << QByteArray("x\r\nc\n\0\0\0", 8) << QStringList{"x", "c"};
+    QTest::newRow("UTF-16 NULs after the last break make no line")
+        << QByteArray("\xFF\xFE") + utf16Bytes(QStringLiteral("c\n") + QString(3, QChar(0)))
+        << QStringList{"c"};
 }
 
 void LocalEventFilesTest::decodesBytes() {
