@@ -22,3 +22,12 @@ private:
     QString detail_;
     QByteArray utf8_;
 };
+
+// A file whose lines are shown changed since they were read (cut short,
+// replaced, deleted). Work the user asked for shows it as any error; work
+// the window does on its own leaves it to the status bar, since following
+// a file that is replaced meets it as a matter of course.
+class FileChanged : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};

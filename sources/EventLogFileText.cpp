@@ -101,10 +101,10 @@ public:
 
 private:
     [[noreturn]] void changed(const QString& how) const {
-        throw PlatformError(QStringLiteral("The file \"%1\" changed since it was loaded. Load it "
-                                           "again to see its lines.")
-                                .arg(FileSystem::fullPath(path_)),
-                            how);
+        throw FileChanged(QStringLiteral("The file \"%1\" changed since it was loaded. Load it "
+                                         "again to see its lines.")
+                              .arg(FileSystem::fullPath(path_)),
+                          how);
     }
 
     QString path_;

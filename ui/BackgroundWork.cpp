@@ -1,5 +1,6 @@
 #include "ui/BackgroundWork.h"
 
+#include "platform/PlatformError.h"
 #include "platform/WorkPool.h"
 #include "ui/HandlerGuard.h"
 
@@ -212,6 +213,9 @@ void BackgroundWork::finished(const std::shared_ptr<Ticket>& ticket, std::functi
             try {
                 std::rethrow_exception(failure);
             } catch (const WorkCancelled&) {
+            } catch (const FileChanged&) {
+                if (shows_ == Shows::Progress)
+                    runGuarded(window_, [&] { throw; });
             } catch (...) {
                 runGuarded(window_, [&] { throw; });
             }

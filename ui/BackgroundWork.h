@@ -36,7 +36,8 @@ public:
     // Answers the work's question about a certificate, on the UI thread.
     std::function<bool(const HttpCertificate&, bool changed)> onTrust;
     // The work ended without a result: the user cancelled it, or it failed
-    // and its error box was shown.
+    // and its error box was shown (work that shows nothing shows none for a
+    // FileChanged).
     std::function<void()> onStopped;
 
     // work runs on the pool and reports to its argument; done runs on the
