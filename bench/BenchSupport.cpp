@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace bench {
@@ -16,15 +19,22 @@ namespace {
 
 // In bytes, which can pass 4 GiB even for a 32-bit program: under an emulator
 // the figures are those of the emulator's own process.
+// Read without Qt: the sampler's thread starts before the application, and
+// a Qt object made there first would make it Qt's main thread.
 qint64 statusField(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
         return 0;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
+    const std::size_t length = std::strlen(name);
+    qint64 kilobytes = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            kilobytes = std::strtoll(line + length + 1, nullptr, 10);
+            break;
+        }
+    std::fclose(status);
+    return kilobytes * 1024;
 }
 
 // Samples RssAnon from the start of the bench to its end.
