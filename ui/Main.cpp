@@ -553,7 +553,10 @@ void TMainForm::EViewData(ListItem& Item) const {
 }
 
 void TMainForm::noteChangedFile() const {
-    changedFileNote_->setText(table_.EventLines.readFailure());
+    const QString failure = table_.EventLines.readFailure();
+    changedFileNote_->setText(failure);
+    // The bar cuts a long path; the tip shows it whole.
+    changedFileNote_->setToolTip(failure);
 }
 
 void TMainForm::EViewSelectItem() {
