@@ -51,7 +51,7 @@ qint64 ReadOnlyFile::size() const {
     return size.QuadPart;
 }
 
-qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
+qint64 readFileAt(void* handle, qint64 offset, void* bytes, qint64 n) {
     qint64 got = 0;
     while (got < n) {
         OVERLAPPED at{};
@@ -59,13 +59,9 @@ qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
         at.OffsetHigh = DWORD(std::uint64_t(offset + got) >> 32);
         DWORD read = 0;
         const DWORD ask = DWORD(std::min<qint64>(n - got, 1 << 30));
-        if (!ReadFile(static_cast<HANDLE>(handle_), static_cast<char*>(bytes) + got, ask, &read,
-                      &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            fail();
-            return -1;
-        }
+        if (!ReadFile(static_cast<HANDLE>(handle), static_cast<char*>(bytes) + got, ask, &read,
+                      &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? got : -1;
         if (read == 0)
             break;
         got += read;
@@ -73,13 +69,22 @@ qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
     return got;
 }
 
-void ReadOnlyFile::fail() const {
+qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
+    const qint64 got = readFileAt(handle_, offset, bytes, n);
+    if (got < 0)
+        fail();
+    return got;
+}
+
+QString systemErrorText() {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                        FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    error_ = text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Unknown error");
+    const QString message =
+        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Unknown error");
     LocalFree(text);
+    return message;
 }
 
 #else
@@ -122,18 +127,16 @@ qint64 ReadOnlyFile::size() const {
     return qint64(s.st_size);
 }
 
-qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
+qint64 readFileAt(int fd, qint64 offset, void* bytes, qint64 n) {
     qint64 got = 0;
     while (got < n) {
         const ssize_t read =
-            pread(fd_, static_cast<char*>(bytes) + got,
+            pread(fd, static_cast<char*>(bytes) + got,
                   std::size_t(std::min<qint64>(n - got, 1 << 30)), off_t(offset + got));
-        if (read < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
             return -1;
-        }
         if (read == 0)
             break;
         got += read;
@@ -141,8 +144,19 @@ qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
     return got;
 }
 
-void ReadOnlyFile::fail() const {
-    error_ = QString::fromLocal8Bit(std::strerror(errno));
+qint64 ReadOnlyFile::readAt(qint64 offset, void* bytes, qint64 n) const {
+    const qint64 got = readFileAt(fd_, offset, bytes, n);
+    if (got < 0)
+        fail();
+    return got;
+}
+
+QString systemErrorText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 #endif
+
+void ReadOnlyFile::fail() const {
+    error_ = systemErrorText();
+}

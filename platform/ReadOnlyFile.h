@@ -8,6 +8,16 @@
 // it is shared for reading, writing and deleting, so the server that owns
 // the file keeps every right over it. Nothing is mapped, so a file cut short
 // under a reader gives a short read, never a fault.
+// Reads up to n bytes of an open file from offset, however the system splits
+// the read; fewer past the end, -1 on an error (see systemErrorText()).
+#ifdef _WIN32
+qint64 readFileAt(void* handle, qint64 offset, void* bytes, qint64 n);
+#else
+qint64 readFileAt(int fd, qint64 offset, void* bytes, qint64 n);
+#endif
+// The system's text for the last error of this thread.
+QString systemErrorText();
+
 class ReadOnlyFile {
 public:
     // What a file is apart from its name, so that another file put in its

@@ -9,6 +9,7 @@
 #include "platform/ScratchFile.h"
 
 #include "platform/PlatformError.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,25 +28,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-QString systemError() {
-#ifdef _WIN32
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString message =
-        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("Unknown error");
-    LocalFree(text);
-    return message;
-#else
-    return QString::fromLocal8Bit(std::strerror(errno));
-#endif
-}
-
-} // namespace
-
 QString ScratchFile::defaultFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
         .filePath(QStringLiteral("tallyglass"));
@@ -54,11 +36,11 @@ QString ScratchFile::defaultFolder() {
 void ScratchFile::fail(const QString& what) const {
     throw PlatformError(QStringLiteral("Cannot keep the text fetched in \"%1\". %2")
                             .arg(QDir::toNativeSeparators(folder_), what),
-                        systemError());
+                        systemErrorText());
 }
 
 QString ScratchFile::errorString() const {
-    return systemError();
+    return systemErrorText();
 }
 
 #ifdef _WIN32
@@ -103,21 +85,7 @@ qint64 ScratchFile::append(const void* bytes, qint64 n) {
 }
 
 qint64 ScratchFile::readAt(qint64 offset, void* bytes, qint64 n) const {
-    qint64 got = 0;
-    while (got < n) {
-        OVERLAPPED where{};
-        where.Offset = DWORD(std::uint64_t(offset + got) & 0xFFFFFFFFu);
-        where.OffsetHigh = DWORD(std::uint64_t(offset + got) >> 32);
-        DWORD read = 0;
-        const DWORD ask = DWORD(std::min<qint64>(n - got, 1 << 30));
-        if (!ReadFile(static_cast<HANDLE>(handle_), static_cast<char*>(bytes) + got, ask, &read,
-                      &where))
-            return GetLastError() == ERROR_HANDLE_EOF ? got : -1;
-        if (read == 0)
-            break;
-        got += read;
-    }
-    return got;
+    return readFileAt(handle_, offset, bytes, n);
 }
 
 #else
@@ -169,20 +137,7 @@ qint64 ScratchFile::append(const void* bytes, qint64 n) {
 }
 
 qint64 ScratchFile::readAt(qint64 offset, void* bytes, qint64 n) const {
-    qint64 got = 0;
-    while (got < n) {
-        const ssize_t read =
-            pread(fd_, static_cast<char*>(bytes) + got,
-                  std::size_t(std::min<qint64>(n - got, 1 << 30)), off_t(offset + got));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            return -1;
-        if (read == 0)
-            break;
-        got += read;
-    }
-    return got;
+    return readFileAt(fd_, offset, bytes, n);
 }
 
 #endif

@@ -652,21 +652,27 @@ private:
     std::size_t lineNext_ = 0;  // where the next line starts, for cutKnown()
 };
 
-template <Input In>
-std::shared_ptr<TextChunk> cutChunkOf(BigBuffer& buffer, std::size_t start, std::size_t end,
-                                      const ByteTable* narrow, bool swapped,
-                                      std::optional<const ByteTable*> table) {
-    Cutter<In> cutter(buffer, start, end, narrow, swapped);
-    cutter.cut();
-    return cutter.chunk(table);
-}
-
-template <Input In>
-void indexOf(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTable* narrow,
-             bool swapped, CutIndex& index) {
-    Cutter<In> cutter(buffer, start, end, narrow, swapped, &index);
-    cutter.cut();
-    cutter.summarize();
+// Calls make(cutter) with a cutter of units over buffer [start, end).
+template <class Make>
+decltype(auto) withCutter(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,
+                          const ByteTable* narrow, CutIndex* index, Make make) {
+    checkSize(end - start);
+    switch (units) {
+    case TextUnits::CodePage: {
+        Cutter<Input::CodePage> cutter(buffer, start, end, narrow, false, index);
+        return make(cutter);
+    }
+    case TextUnits::Utf8: {
+        Cutter<Input::Utf8> cutter(buffer, start, end, narrow, false, index);
+        return make(cutter);
+    }
+    case TextUnits::Utf16:
+    case TextUnits::Utf16Swapped:
+        break;
+    }
+    Cutter<Input::Utf16> cutter(buffer, start, end, narrow, units == TextUnits::Utf16Swapped,
+                                index);
+    return make(cutter);
 }
 
 } // namespace
@@ -674,63 +680,30 @@ void indexOf(BigBuffer& buffer, std::size_t start, std::size_t end, const ByteTa
 std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size_t start,
                                     std::size_t end, const ByteTable* narrow,
                                     std::optional<const ByteTable*> table) {
-    checkSize(end - start);
-    switch (units) {
-    case TextUnits::CodePage:
-        return cutChunkOf<Input::CodePage>(buffer, start, end, narrow, false, table);
-    case TextUnits::Utf8:
-        return cutChunkOf<Input::Utf8>(buffer, start, end, narrow, false, table);
-    case TextUnits::Utf16:
-    case TextUnits::Utf16Swapped:
-        break;
-    }
-    return cutChunkOf<Input::Utf16>(buffer, start, end, narrow, units == TextUnits::Utf16Swapped,
-                                    table);
+    return withCutter(units, buffer, start, end, narrow, nullptr, [&](auto& cutter) {
+        cutter.cut();
+        return cutter.chunk(table);
+    });
 }
-
-namespace {
-template <Input In>
-std::shared_ptr<TextChunk> cutKnownOf(BigBuffer& buffer, std::vector<std::uint32_t> starts,
-                                      const std::vector<int>& special, const ByteTable* narrow,
-                                      bool swapped, const ByteTable* table) {
-    Cutter<In> cutter(buffer, starts.front(), starts.back(), narrow, swapped);
-    cutter.cutKnown(std::move(starts), special);
-    return cutter.chunk(table);
-}
-} // namespace
 
 std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
                                          std::vector<std::uint32_t> starts,
                                          const std::vector<int>& special, const ByteTable* narrow,
                                          const ByteTable* table) {
-    checkSize(starts.back());
-    switch (units) {
-    case TextUnits::CodePage:
-        return cutKnownOf<Input::CodePage>(buffer, std::move(starts), special, narrow, false,
-                                           table);
-    case TextUnits::Utf8:
-        return cutKnownOf<Input::Utf8>(buffer, std::move(starts), special, narrow, false, table);
-    case TextUnits::Utf16:
-    case TextUnits::Utf16Swapped:
-        break;
-    }
-    return cutKnownOf<Input::Utf16>(buffer, std::move(starts), special, narrow,
-                                    units == TextUnits::Utf16Swapped, table);
+    const std::size_t start = starts.front();
+    const std::size_t end = starts.back();
+    return withCutter(units, buffer, start, end, narrow, nullptr, [&](auto& cutter) {
+        cutter.cutKnown(std::move(starts), special);
+        return cutter.chunk(table);
+    });
 }
 
 void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,
                 const ByteTable* narrow, CutIndex& index) {
-    checkSize(end - start);
-    switch (units) {
-    case TextUnits::CodePage:
-        return indexOf<Input::CodePage>(buffer, start, end, narrow, false, index);
-    case TextUnits::Utf8:
-        return indexOf<Input::Utf8>(buffer, start, end, narrow, false, index);
-    case TextUnits::Utf16:
-    case TextUnits::Utf16Swapped:
-        break;
-    }
-    indexOf<Input::Utf16>(buffer, start, end, narrow, units == TextUnits::Utf16Swapped, index);
+    withCutter(units, buffer, start, end, narrow, &index, [](auto& cutter) {
+        cutter.cut();
+        cutter.summarize();
+    });
 }
 
 namespace {
