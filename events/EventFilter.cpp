@@ -411,13 +411,13 @@ public:
         // stands for against ASCII bounds: with only ASCII settings, the
         // 8-bit text judges wide lines as their units would.
         const auto asciiEntry = [](const QString& entry) { return isAscii(entry); };
-        const bool asciiOnly =
+        asciiOnly_ =
             isAscii(settings.StartTime) && isAscii(settings.EndTime) &&
             isAscii(settings.TypeList) &&
             std::all_of(settings.IncludeList.begin(), settings.IncludeList.end(), asciiEntry) &&
             std::all_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), asciiEntry);
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->wideLineCount() && !asciiOnly && !wide_)
+            if (s.chunk->wideLineCount() && !asciiOnly_ && !wide_)
                 wide_.emplace(settings, WideCode{});
             if (!findBytes(s.chunk->byteTable()))
                 bytes_.emplace_back(settings, ByteCode{s.chunk->byteTable()});
@@ -425,7 +425,8 @@ public:
     }
 
     qsizetype run(const Task& task, std::uint64_t* kept) const {
-        const TextChunk::Text text = task.chunk->read(task.first, task.last);
+        const TextChunk::Text text = task.chunk->read(
+            task.first, task.last, asciiOnly_ ? ReadFor::AsciiScan : ReadFor::Showing);
         const TextChunk& chunk = *text.text;
         const Task t{&chunk, task.first - text.firstLine, task.last - text.firstLine,
                      task.globalFirst, task.firstWord};
@@ -459,6 +460,7 @@ private:
         return nullptr;
     }
 
+    bool asciiOnly_ = false;
     std::vector<Query<ByteCode>> bytes_;
     std::optional<Query<WideCode>> wide_; // for wide lines, when the settings are not all ASCII
 };

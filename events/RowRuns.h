@@ -43,12 +43,12 @@ struct RowRunText {
     TextChunk::Text text;
     RowRun run;
 };
-inline RowRunText readRun(const RowMap& rows, const RowRun& run) {
+inline RowRunText readRun(const RowMap& rows, const RowRun& run, ReadFor why = ReadFor::Showing) {
     if (!run.chunk->isInFile() || run.firstRow == run.endRow)
         return {{nullptr, run.chunk, 0}, run};
     const int first = rows.line(run.firstRow).value - run.lineBase;
     const int last = rows.line(run.endRow - 1).value - run.lineBase + 1;
-    TextChunk::Text text = run.chunk->read(first, last);
+    TextChunk::Text text = run.chunk->read(first, last, why);
     const RowRun local{text.text, run.firstRow, run.endRow, run.lineBase + text.firstLine};
     return {std::move(text), local};
 }

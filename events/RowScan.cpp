@@ -3,10 +3,10 @@
 using namespace textscan;
 
 RowScan::RowScan(const LineList& lines, const FindText& what, LinePart part)
-    : part_(part) {
-    const bool ascii = isAscii(what.text);
+    : part_(part)
+    , ascii_(isAscii(what.text)) {
     for (const LineList::Segment& s : lines.segments()) {
-        if (s.chunk->wideLineCount() && !ascii && !wide_)
+        if (s.chunk->wideLineCount() && !ascii_ && !wide_)
             wide_.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
         if (!bytesFor(s.chunk->byteTable()))
             bytes_.emplace_back(

@@ -57,6 +57,7 @@ private:
                         const RowRun& run, F found) const;
 
     LinePart part_;
+    bool ascii_; // the text is all ASCII
     // Nothing where a storage cannot hold the text.
     std::vector<std::pair<const ByteTable*, std::optional<textscan::Needle<std::uint8_t>>>> bytes_;
     // For wide lines, when the text is not all ASCII: a placeholder matches
@@ -110,7 +111,7 @@ void RowScan::forEachRowWith(const textscan::Needle<std::uint8_t>& needle, const
 }
 
 template <class F> void RowScan::scan(const RowMap& rows, const RowRun& inChunk, F found) const {
-    const RowRunText text = readRun(rows, inChunk);
+    const RowRunText text = readRun(rows, inChunk, ascii_ ? ReadFor::AsciiScan : ReadFor::Showing);
     const RowRun& run = text.run;
     const TextChunk& chunk = *run.chunk;
     const bool unitsOfWide = wide_ && chunk.widths().wideCount();

@@ -82,7 +82,8 @@ struct TextChunk::FileText {
     std::mutex lock; // of failure
     QString failure;
 
-    std::shared_ptr<const TextChunk> readLines(int first, int last, const ByteTable* table) const {
+    std::shared_ptr<const TextChunk> readLines(int first, int last, const ByteTable* table,
+                                               ReadFor why) const {
         std::vector<int> specialLines;
         for (int i = first; i < last;) {
             const int n = std::min(64 - i % 64, last - i);
@@ -95,7 +96,7 @@ struct TextChunk::FileText {
         }
         return source->read(std::span<const std::uint32_t>(lineStarts.data() + first,
                                                            std::size_t(last - first) + 1),
-                            specialLines, table);
+                            specialLines, table, why);
     }
 };
 
@@ -153,11 +154,11 @@ std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> s
     return chunk;
 }
 
-TextChunk::Text TextChunk::read(int first, int last) const {
+TextChunk::Text TextChunk::read(int first, int last, ReadFor why) const {
     if (!file_)
         return {nullptr, this, 0};
     std::shared_ptr<const TextChunk> text =
-        file_->readLines(first, std::max(first + 1, last), table_);
+        file_->readLines(first, std::max(first + 1, last), table_, why);
     const TextChunk* chunk = text.get();
     return {std::move(text), chunk, first};
 }
@@ -179,8 +180,9 @@ LineText TextChunk::lineInFile(int i) const {
     std::shared_ptr<const TextChunk> text = cache.find(file.id, group);
     if (!text) {
         try {
-            text = file.readLines(group * GroupLines,
-                                  std::min(fileLines_, (group + 1) * GroupLines), table_);
+            text =
+                file.readLines(group * GroupLines, std::min(fileLines_, (group + 1) * GroupLines),
+                               table_, ReadFor::Showing);
         } catch (const PlatformError& e) {
             const std::lock_guard<std::mutex> hold(file.lock);
             file.failure = e.text();

@@ -14,6 +14,13 @@
 
 class TextChunk;
 
+// What a pass reads lines for. A pass that only looks for ASCII (every text
+// it looks for, every Time bound and Type it compares is ASCII, and its code
+// page keeps ASCII as it is) may take a line of UTF-8 as its bytes stand
+// wherever they answer as its characters would: its ASCII bytes are its
+// ASCII characters, and no other byte is ASCII. Such lines are not decoded.
+enum class ReadFor { Showing, AsciiScan };
+
 // Where the text of a chunk held in a file is read again from.
 class LineSource {
 public:
@@ -25,7 +32,7 @@ public:
     // read as they were when indexed (the file changed).
     virtual std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
                                                   const std::vector<int>& special,
-                                                  const ByteTable* table) const = 0;
+                                                  const ByteTable* table, ReadFor why) const = 0;
 };
 
 // How many units line i of text holds, whose offsets may count the break
@@ -94,9 +101,9 @@ public:
         const TextChunk* text = nullptr;
         int firstLine = 0;
     };
-    // At least lines [first, last) in memory. Throws PlatformError when the
-    // file cannot be read as it was indexed.
-    Text read(int first, int last) const;
+    // At least lines [first, last) in memory, for why. Throws PlatformError
+    // when the file cannot be read as it was indexed.
+    Text read(int first, int last, ReadFor why = ReadFor::Showing) const;
     // Where a read from first should end to stay within the bytes the chunk
     // reads at once (or one line): after first, at most last.
     int readEnd(int first, int last) const;

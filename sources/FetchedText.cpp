@@ -16,10 +16,10 @@ public:
         , narrow_(narrow) {}
 
     std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
-                                          const std::vector<int>& special,
-                                          const ByteTable* table) const override {
+                                          const std::vector<int>& special, const ByteTable* table,
+                                          ReadFor why) const override {
         return readIndexedLines(
-            starts, special, units_, narrow_, table,
+            starts, special, units_, narrow_, table, why,
             [&](qint64 offset, std::byte* bytes, qint64 n) {
                 if (scratch_->readAt(base_ + offset, bytes, n) != n)
                     throw PlatformError(

@@ -1,8 +1,12 @@
 #include "sources/TextIndex.h"
 
+#include "events/EventLine.h"
 #include "platform/PlatformError.h"
 
+#include <bit>
 #include <limits>
+
+#include "platform/Simd.h"
 
 std::size_t unitBytes(TextUnits units) {
     return units == TextUnits::Utf16 || units == TextUnits::Utf16Swapped ? 2 : 1;
@@ -44,17 +48,63 @@ std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> 
                              readBytes_);
 }
 
+bool scansAsItsBytes(const std::uint8_t* line, std::size_t n) {
+    if (n > std::size_t(MaxDescriptionLength))
+        return false;
+    // Where the first byte other than ASCII stands, and whether a NUL does.
+    std::size_t high = n;
+    bool nul = false;
+    std::size_t i = 0;
+#ifdef TALLYGLASS_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        nul |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0;
+        if (const unsigned odd = unsigned(_mm_movemask_epi8(v)); odd && high == n)
+            high = i + std::size_t(std::countr_zero(odd));
+    }
+#endif
+    for (; i < n; ++i) {
+        nul |= line[i] == 0;
+        if (line[i] >= 0x80 && high == n)
+            high = i;
+    }
+    return !nul &&
+           high >= std::size_t(
+                       locateEventFields(std::span<const std::uint8_t>(line, n)).descriptionStart);
+}
+
+namespace {
+
+bool keepsAscii(const ByteTable* table) {
+    if (!table)
+        return true;
+    for (char16_t b = 0; b < 0x80; ++b)
+        if ((*table)[b] != b)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
                                                   const std::vector<int>& special, TextUnits units,
                                                   const ByteTable* narrow, const ByteTable* table,
-                                                  const ReadStored& read) {
+                                                  ReadFor why, const ReadStored& read) {
     const qint64 from = starts.front();
     const qint64 n = qint64(starts.back()) - from;
     BigBuffer bytes{std::size_t(n)};
     read(from, bytes.data(), n);
-    const std::size_t u = unitBytes(units);
+    const int shift = unitBytes(units) == 2 ? 1 : 0;
     std::vector<std::uint32_t> offsets(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k)
-        offsets[k] = std::uint32_t((starts[k] - from) / u);
+        offsets[k] = std::uint32_t(starts[k] - from) >> shift;
+    if (why == ReadFor::AsciiScan && units == TextUnits::Utf8 && keepsAscii(table)) {
+        const auto* text = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        std::vector<int> decoded;
+        for (const int k : special)
+            if (!scansAsItsBytes(text + offsets[std::size_t(k)], lineSize(text, offsets.data(), k)))
+                decoded.push_back(k);
+        return cutKnownLines(units, std::move(bytes), std::move(offsets), decoded, narrow, table);
+    }
     return cutKnownLines(units, std::move(bytes), std::move(offsets), special, narrow, table);
 }

@@ -51,4 +51,10 @@ using ReadStored = std::function<void(qint64 offset, std::byte* bytes, qint64 n)
 std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
                                                   const std::vector<int>& special, TextUnits units,
                                                   const ByteTable* narrow, const ByteTable* table,
-                                                  const ReadStored& read);
+                                                  ReadFor why, const ReadStored& read);
+
+// Whether a scan for ASCII reads the UTF-8 line[0, n) (without its break)
+// as its characters: no NUL to drop, no Description long enough to be cut
+// short, and ASCII up to its Description, so that its fields start where its
+// characters put them.
+bool scansAsItsBytes(const std::uint8_t* line, std::size_t n);

@@ -70,7 +70,7 @@ FilterSettings onlyBox(int box) {
 void checkBothPasses(const QStringList& lines, const FilterSettings& settings,
                      const QList<int>& kept, std::optional<qsizetype> hidden) {
     int storages = 0;
-    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
+    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi, Storage::Utf8}) {
         const std::optional<LineList> held = stored(lines, storage);
         if (!held)
             continue; // this storage cannot hold the lines

@@ -18,12 +18,13 @@
 #include <optional>
 #include <random>
 
-enum class Storage { Latin1, Utf16, Ansi };
+enum class Storage { Latin1, Utf16, Ansi, Utf8 };
 
 // The lines as a load stores them: an answer in ISO-8859-1, its bytes read
-// as Latin-1; a UTF-16 file, each line in 8 bits where the ANSI code page
-// holds it and as a wide line where it does not; or an ANSI file, its own bytes
-// read through the code page. Nothing when the storage cannot hold the lines.
+// as Latin-1; a UTF-16 or UTF-8 file, each line in 8 bits where the ANSI code
+// page holds it and as a wide line where it does not; or an ANSI file, its own
+// bytes read through the code page. Nothing when the storage cannot hold the
+// lines.
 inline std::optional<LineList> loadedAs(const QStringList& lines, Storage storage) {
     QString text;
     for (const QString& line : lines)
@@ -37,6 +38,8 @@ inline std::optional<LineList> loadedAs(const QStringList& lines, Storage storag
     }
     case Storage::Utf16:
         return linesOf(text);
+    case Storage::Utf8:
+        return fileLines("\xEF\xBB\xBF" + text.toUtf8());
     case Storage::Ansi: {
         // A last line "€" makes the lines need the code page; the callers
         // leave it out.
@@ -84,6 +87,8 @@ inline const char* nameOf(Storage storage) {
         return "UTF-16";
     case Storage::Ansi:
         return "ANSI bytes";
+    case Storage::Utf8:
+        return "UTF-8";
     }
     return "";
 }
@@ -105,8 +110,8 @@ inline LineList mixedLines() {
                                "\u00E9",     "\u00C4", "\u00E4",  "\u017D",   "\u20AC", "\u0416",
                                "\U0001F0A1", "WIN",    "lose"};
     LineList all;
-    const Storage storages[] = {Storage::Ansi,   Storage::Latin1, Storage::Utf16,
-                                Storage::Latin1, Storage::Ansi,   Storage::Utf16};
+    const Storage storages[] = {Storage::Ansi, Storage::Latin1, Storage::Utf16, Storage::Latin1,
+                                Storage::Ansi, Storage::Utf16,  Storage::Utf8};
     for (Storage storage : storages) {
         QStringList lines;
         while (lines.size() < 1500) {
@@ -127,6 +132,11 @@ inline LineList mixedLines() {
                 line += pick(words) + (chance(80) ? " " : "");
             if (chance(2))
                 line.clear();
+            // UTF-8 lines scanned as their bytes must not shift their fields
+            // or keep their NULs.
+            if (storage == Storage::Utf8 && chance(5))
+                line.insert(int(random() % std::uint32_t(std::min<qsizetype>(line.size(), 24) + 1)),
+                            chance(50) ? QChar(0x00E9) : QChar(0));
             if (storage != Storage::Utf16)
                 line.remove(
                     QRegularExpression(QStringLiteral("[^\\x{0}-\\x{FF}\\x{17D}\\x{20AC}]")));

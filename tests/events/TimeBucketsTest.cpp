@@ -147,7 +147,7 @@ void TimeBucketsTest::countsOfAFixture() {
     QFETCH(QString, buckets);
 
     int storages = 0;
-    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi}) {
+    for (Storage storage : {Storage::Latin1, Storage::Utf16, Storage::Ansi, Storage::Utf8}) {
         const std::optional<LineList> list = stored(lines, storage);
         if (!list)
             continue; // this storage cannot hold the lines
