@@ -9,6 +9,7 @@
 #include "tests/support/TextLines.h"
 #include "tests/support/WaitForWork.h"
 #include "ui/Filters.h"
+#include "ui/FindBar.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Main.h"
 
@@ -570,7 +571,15 @@ void MainFormTest::changedFileIsNamedAndRowsShownStay() {
     QCOMPARE(w.form.table().rowLine(0).toString(),
              QStringLiteral("2026-11-03 14:22:07|Table|row 0"));
 
+    // The find's count is work the window does on its own: the note tells
+    // of the file, a box does not. A filter the user asked for does show one.
     const auto box = answerErrorBox();
+    QTest::keyClick(w.form.EView, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(w.form.findChild<FindBar*>(QStringLiteral("FindBar"))->FindEdit, "row 1999");
+    waitForWork(w.form);
+    QTest::qWait(50);
+    QVERIFY(box->text.isEmpty());
+    QVERIFY(note().contains("EventLog2026-11-03.txt"));
     w.filterBy({"row 1999"});
     QVERIFY(box->text.contains("EventLog2026-11-03.txt"));
     QVERIFY(note().contains("EventLog2026-11-03.txt"));
