@@ -1,6 +1,8 @@
 #include "sources/FollowedDay.h"
 
 #include "events/LineReader.h"
+#include "platform/AnsiCodePage.h"
+#include "sources/LineCutter.h"
 
 #include <cstring>
 #include <type_traits>
@@ -28,6 +30,19 @@ bool beginsWith(const LineText& line, const LineText& start) {
     return true;
 }
 
+// Lines [first, first + n) of lines as a list of their own. A slice of the
+// answer would hold all of it, and its scratch file, as long as the day is
+// shown: one more whole day for every request.
+LineList ownLines(const LineList& lines, int first, int n) {
+    LineReader reader(lines);
+    QString text;
+    for (int i = first; i < first + n; ++i) {
+        text += reader.line(i).toString();
+        text += u'\n';
+    }
+    return cutTextLines(std::move(text), AnsiCodePage::singleByteTable());
+}
+
 } // namespace
 
 FollowStep FollowedDay::take(const LineList& held, const LineList& fetched) {
@@ -38,10 +53,11 @@ FollowStep FollowedDay::take(const LineList& held, const LineList& fetched) {
         return step;
     // The day held may be left in a file: read in blocks, not line by line.
     LineReader was(held);
+    LineReader answer(fetched);
     int same = 0;
     while (same < lineCount_ && same < fetched.count()) {
         const LineText before = was.line(firstLine_ + same);
-        const LineText now = fetched.line(same);
+        const LineText now = answer.line(same);
         if (before.size() != now.size() || !beginsWith(now, before))
             break;
         ++same;
@@ -58,7 +74,7 @@ FollowStep FollowedDay::take(const LineList& held, const LineList& fetched) {
     step.keptLines = firstLine_ + same;
     LineList lines;
     lines.append(held, 0, firstLine_ + same);
-    lines.append(fetched, same, fetched.count() - same);
+    lines.append(ownLines(fetched, same, fetched.count() - same));
     const int after = firstLine_ + lineCount_;
     lines.append(held, after, held.count() - after);
     step.lines = std::move(lines);

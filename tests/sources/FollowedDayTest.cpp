@@ -8,6 +8,7 @@ class FollowedDayTest : public QObject {
 private slots:
     void takesWhatTheServerAdded_data();
     void takesWhatTheServerAdded();
+    void holdsNoMoreOfTheAnswerThanItsNewLines();
     void findsTodaysDay();
 };
 
@@ -26,6 +27,9 @@ void FollowedDayTest::takesWhatTheServerAdded_data() {
     QTest::newRow("shorter") << held << QStringLiteral("d|a|1\n") << 1 << true;
     QTest::newRow("other script grew")
         << QStringLiteral("d|a|Ж\nd|a|雪") << QStringLiteral("d|a|Ж\nd|a|雪片\n") << 1 << false;
+    QTest::newRow("a lone surrogate added")
+        << held << held + QStringLiteral("d|a|") + QChar(0xD83D) + QStringLiteral("!\n") << 3
+        << false;
     QTest::newRow("was empty") << QString() << held << 0 << false;
 }
 
@@ -54,6 +58,24 @@ void FollowedDayTest::takesWhatTheServerAdded() {
     // Asked again, the day is what was fetched.
     const FollowStep again = followed.take(step.lines, fetchedLines);
     QVERIFY(!again.changed);
+}
+
+// Following asks for the whole day every few seconds: the lines it already
+// held must not keep each answer alive.
+void FollowedDayTest::holdsNoMoreOfTheAnswerThanItsNewLines() {
+    QByteArray day;
+    for (int i = 0; i < 2000; ++i)
+        day +=
+            "2026-12-14 10:00:00|Table|a line of the day, number " + QByteArray::number(i) + "\n";
+    const LineList held = memoryLines(day);
+    FollowedDay followed(QStringLiteral("EventLog2026-12-14.txt"), 0, held.count());
+
+    const LineList fetched = memoryLines(day + "2026-12-14 10:00:01|Table|new\n");
+    const FollowStep step = followed.take(held, fetched);
+    QCOMPARE(step.lines.count(), 2001);
+    QCOMPARE(step.lines.line(2000).toString(), QStringLiteral("2026-12-14 10:00:01|Table|new"));
+    QVERIFY2(step.lines.bytesHeld() < held.bytesHeld() + 1000,
+             qPrintable(QString::number(step.lines.bytesHeld() - held.bytesHeld())));
 }
 
 void FollowedDayTest::findsTodaysDay() {
