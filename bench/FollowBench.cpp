@@ -227,7 +227,9 @@ bool followMonth(QTextStream& out, const bench::MonthFiles& month) {
     const int rowsBefore = form.table().rowCount();
     const int linesBefore = form.table().EventLines.count();
     form.setFollowing(true);
-    waitWhile([&] { return form.isLooking(); });
+    // The strip's count and marks of the filter's rows are the filter's
+    // work, not following's.
+    waitWhile([&] { return form.isLooking() || form.isCountingRows(); });
 
     const Clock::time_point start = Clock::now();
     Writer writer(todayPath, today, start);
@@ -311,7 +313,7 @@ bool followServerDay(QTextStream& out, const bench::MonthFiles& month) {
     const int linesBefore = form.table().EventLines.count();
     form.setFollowInterval(FollowSettings::MinimumIntervalSeconds);
     form.setFollowing(true);
-    waitWhile([&] { return form.isLooking(); });
+    waitWhile([&] { return form.isLooking() || form.isCountingRows(); });
 
     QLoggingCategory::setFilterRules(QStringLiteral("tallyglass.remote.info=true"));
     const QtMessageHandler before = qInstallMessageHandler(recordFetches);
