@@ -1,8 +1,17 @@
 #include "sources/FetchedText.h"
 
 #include "platform/PlatformError.h"
+#include "platform/WorkPool.h"
 #include "sources/EventLogFileText.h"
 #include "sources/TextIndex.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -38,13 +47,189 @@ private:
 
 } // namespace
 
-LineList storeFetchedText(const std::shared_ptr<ScratchFile>& scratch, TextUnits units,
-                          BigBuffer buffer, std::size_t size, const ByteTable* narrow) {
-    const qint64 bytes = qint64(size * unitBytes(units));
-    const qint64 base = scratch->append(buffer.data(), bytes);
-    TextIndexer indexer(units, narrow, EventLogBlockBytes);
-    indexer.add(buffer, 0, std::size_t(bytes), 0);
+namespace {
+
+// One filling, one being stored, one waiting: the receiving side waits
+// only when storing falls behind.
+constexpr int MaxBlocks = 3;
+
+} // namespace
+
+struct FetchedTextWriter::Block {
+    BigBuffer buffer;
+    std::size_t used = 0;   // bytes of text in it
+    std::size_t stored = 0; // bytes at its start in scratch already: the line carried over
+    std::size_t cut = 0;    // the lines before it are indexed with this block
+    qint64 at = 0;          // where its first byte stands in the text
+};
+
+// What the receiving thread and the storing one share. The storing one
+// holds it too, so it never reaches into a writer that is gone.
+struct FetchedTextWriter::Pipeline {
+    Pipeline(std::shared_ptr<ScratchFile> scratch, TextUnits units, const ByteTable* narrow,
+             std::size_t blockBytes)
+        : scratch(std::move(scratch))
+        , units(units)
+        , narrow(narrow)
+        , blockBytes(std::max<std::size_t>(blockBytes, 4))
+        , indexer(units, narrow, EventLogBlockBytes) {}
+
+    // Writes the block's new bytes and indexes its lines before the cut.
+    void store(Block& block) {
+        const qint64 n = qint64(block.used - block.stored);
+        const qint64 at = scratch->append(block.buffer.data() + block.stored, n);
+        if (base < 0)
+            base = at;
+        Q_ASSERT(at == base + block.at + qint64(block.stored));
+        indexer.add(block.buffer, 0, block.cut, block.at);
+    }
+
+    // Stores the full blocks in order until none is left.
+    void help() {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!full.empty()) {
+            Block block = std::move(full.front());
+            full.pop_front();
+            hold.unlock();
+            try {
+                if (!failed)
+                    store(block);
+            } catch (...) {
+                const std::lock_guard<std::mutex> failing(lock);
+                if (!failure)
+                    failure = std::current_exception();
+                failed = true;
+            }
+            hold.lock();
+            spare.push_back(std::move(block.buffer));
+            changed.notify_all();
+        }
+        helping = false;
+        changed.notify_all();
+    }
+
+    // Waits until the full blocks are stored.
+    void waitStored() {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return !helping; });
+    }
+
+    void rethrowFailure() {
+        if (!failed)
+            return;
+        const std::lock_guard<std::mutex> hold(lock);
+        std::rethrow_exception(failure);
+    }
+
+    const std::shared_ptr<ScratchFile> scratch;
+    const TextUnits units;
+    const ByteTable* const narrow;
+    const std::size_t blockBytes;
+    // Used by one thread at a time: the storing one, then the finishing one.
+    TextIndexer indexer;
+    qint64 base = -1; // where the text starts in scratch
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Block> full; // waiting to be stored, in order
+    std::vector<BigBuffer> spare;
+    int blocks = 0;       // made so far
+    bool helping = false; // a thread of the pool stores the full blocks
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+};
+
+FetchedTextWriter::FetchedTextWriter(std::shared_ptr<ScratchFile> scratch, TextUnits units,
+                                     const ByteTable* narrow, std::size_t blockBytes)
+    : pipeline_(std::make_shared<Pipeline>(std::move(scratch), units, narrow, blockBytes))
+    , filling_(std::make_unique<Block>()) {}
+
+FetchedTextWriter::~FetchedTextWriter() {
+    pipeline_->waitStored();
+}
+
+BigBuffer FetchedTextWriter::freeBlock(std::size_t atLeast) {
+    Pipeline& p = *pipeline_;
+    std::unique_lock<std::mutex> hold(p.lock);
+    p.changed.wait(hold, [&] { return !p.spare.empty() || p.blocks < MaxBlocks || p.failed; });
+    if (p.failed)
+        std::rethrow_exception(p.failure);
+    if (!p.spare.empty()) {
+        BigBuffer block = std::move(p.spare.back());
+        p.spare.pop_back();
+        if (block.size() >= atLeast)
+            return block;
+        --p.blocks;
+    }
+    hold.unlock();
+    BigBuffer block{std::max(atLeast, p.blockBytes)};
+    hold.lock();
+    ++p.blocks;
+    return block;
+}
+
+void FetchedTextWriter::add(const std::byte* bytes, std::size_t n) {
+    pipeline_->rethrowFailure();
+    while (n > 0) {
+        Block& block = *filling_;
+        if (block.buffer.size() == 0)
+            block.buffer = freeBlock(pipeline_->blockBytes);
+        const std::size_t part = std::min(n, block.buffer.size() - block.used);
+        std::memcpy(block.buffer.data() + block.used, bytes, part);
+        block.used += part;
+        bytes += part;
+        n -= part;
+        if (block.used == block.buffer.size())
+            handOver();
+    }
+}
+
+// The full block goes to be stored up to its last line start; the line after
+// it starts the next block.
+void FetchedTextWriter::handOver() {
+    Pipeline& p = *pipeline_;
+    Block& block = *filling_;
+    const std::size_t cut = lastLineStart(
+        reinterpret_cast<const std::uint8_t*>(block.buffer.data()), 0, block.used, p.units);
+    if (cut == 0) {
+        // No line ends in it: it fills on, larger.
+        BigBuffer larger{block.buffer.size() * 2};
+        std::memcpy(larger.data(), block.buffer.data(), block.used);
+        block.buffer = std::move(larger);
+        return;
+    }
+    const std::size_t carried = block.used - cut;
+    auto next = std::make_unique<Block>();
+    next->buffer = freeBlock(2 * carried);
+    if (carried)
+        std::memcpy(next->buffer.data(), block.buffer.data() + cut, carried);
+    next->used = next->stored = carried;
+    next->at = block.at + qint64(cut);
+    block.cut = cut;
+
+    const std::lock_guard<std::mutex> hold(p.lock);
+    p.full.push_back(std::move(block));
+    filling_ = std::move(next);
+    if (!p.helping) {
+        p.helping = true;
+        try {
+            WorkPool::start([pipeline = pipeline_] { pipeline->help(); });
+        } catch (...) {
+            p.helping = false;
+            throw;
+        }
+    }
+}
+
+LineList FetchedTextWriter::finish() {
+    Pipeline& p = *pipeline_;
+    p.waitStored();
+    p.rethrowFailure();
+    Block& last = *filling_;
+    last.cut = last.used / unitBytes(p.units) * unitBytes(p.units);
+    p.store(last);
     LineList lines;
-    lines.appendChunk(indexer.chunk(std::make_shared<FetchedText>(scratch, base, units, narrow)));
+    lines.appendChunk(
+        p.indexer.chunk(std::make_shared<FetchedText>(p.scratch, p.base, p.units, p.narrow)));
     return lines;
 }
