@@ -49,9 +49,9 @@ private:
 
 namespace {
 
-// One filling, one being stored, one waiting: the receiving side waits
-// only when storing falls behind.
-constexpr int MaxBlocks = 3;
+// One filling, one being written, one being indexed, one waiting: the
+// receiving side waits only when storing falls behind.
+constexpr int MaxBlocks = 4;
 
 } // namespace
 
@@ -63,9 +63,10 @@ struct FetchedTextWriter::Block {
     qint64 at = 0;          // where its first byte stands in the text
 };
 
-// What the receiving thread and the storing one share. The storing one
-// holds it too, so it never reaches into a writer that is gone.
-struct FetchedTextWriter::Pipeline {
+// What the receiving thread and the two storing ones share: a full block
+// is written by one while the block before it is indexed by the other. They
+// hold it too, so they never reach into a writer that is gone.
+struct FetchedTextWriter::Pipeline : std::enable_shared_from_this<Pipeline> {
     Pipeline(std::shared_ptr<ScratchFile> scratch, TextUnits units, const ByteTable* narrow,
              std::size_t blockBytes)
         : scratch(std::move(scratch))
@@ -74,26 +75,52 @@ struct FetchedTextWriter::Pipeline {
         , blockBytes(std::max<std::size_t>(blockBytes, 4))
         , indexer(units, narrow, EventLogBlockBytes) {}
 
-    // Writes the block's new bytes and indexes its lines before the cut.
-    void store(Block& block) {
+    // The block's new bytes go to scratch.
+    void write(Block& block) {
         const qint64 n = qint64(block.used - block.stored);
         const qint64 at = scratch->append(block.buffer.data() + block.stored, n);
         if (base < 0)
             base = at;
         Q_ASSERT(at == base + block.at + qint64(block.stored));
-        indexer.add(block.buffer, 0, block.cut, block.at);
     }
 
-    // Stores the full blocks in order until none is left.
-    void help() {
+    // Its lines before the cut go to the index; its text is written over.
+    void index(Block& block) { indexer.add(block.buffer, 0, block.cut, block.at); }
+
+    // Blocks waiting for one step, in order, and whether a thread of the
+    // pool takes them.
+    struct Stage {
+        std::deque<Block> waiting;
+        bool running = false;
+    };
+
+    // Passes block on to stage, starting a thread for it when none runs.
+    // Called with lock held.
+    void pass(Block block, Stage& stage, void (Pipeline::*step)(Stage&)) {
+        stage.waiting.push_back(std::move(block));
+        if (stage.running)
+            return;
+        stage.running = true;
+        try {
+            WorkPool::start(
+                [self = shared_from_this(), &stage, step] { (self.get()->*step)(stage); });
+        } catch (...) {
+            stage.running = false;
+            throw;
+        }
+    }
+
+    // Takes the blocks of stage in order until none is left; work is skipped
+    // once a step failed.
+    template <class Work, class Next> void drain(Stage& stage, Work work, Next next) {
         std::unique_lock<std::mutex> hold(lock);
-        while (!full.empty()) {
-            Block block = std::move(full.front());
-            full.pop_front();
+        while (!stage.waiting.empty()) {
+            Block block = std::move(stage.waiting.front());
+            stage.waiting.pop_front();
             hold.unlock();
             try {
                 if (!failed)
-                    store(block);
+                    work(block);
             } catch (...) {
                 const std::lock_guard<std::mutex> failing(lock);
                 if (!failure)
@@ -101,17 +128,28 @@ struct FetchedTextWriter::Pipeline {
                 failed = true;
             }
             hold.lock();
-            spare.push_back(std::move(block.buffer));
+            next(std::move(block));
             changed.notify_all();
         }
-        helping = false;
+        stage.running = false;
         changed.notify_all();
+    }
+
+    void runWriting(Stage& stage) {
+        drain(
+            stage, [&](Block& b) { write(b); },
+            [&](Block b) { pass(std::move(b), indexing, &Pipeline::runIndexing); });
+    }
+    void runIndexing(Stage& stage) {
+        drain(
+            stage, [&](Block& b) { index(b); },
+            [&](Block b) { spare.push_back(std::move(b.buffer)); });
     }
 
     // Waits until the full blocks are stored.
     void waitStored() {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return !helping; });
+        changed.wait(hold, [&] { return !writing.running && !indexing.running; });
     }
 
     void rethrowFailure() {
@@ -125,16 +163,16 @@ struct FetchedTextWriter::Pipeline {
     const TextUnits units;
     const ByteTable* const narrow;
     const std::size_t blockBytes;
-    // Used by one thread at a time: the storing one, then the finishing one.
+    qint64 base = -1; // where the text starts in scratch: the writing thread's
+    // The indexing thread's, then the finishing one's.
     TextIndexer indexer;
-    qint64 base = -1; // where the text starts in scratch
 
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<Block> full; // waiting to be stored, in order
+    Stage writing;
+    Stage indexing;
     std::vector<BigBuffer> spare;
-    int blocks = 0;       // made so far
-    bool helping = false; // a thread of the pool stores the full blocks
+    int blocks = 0; // made so far
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
 };
@@ -208,17 +246,9 @@ void FetchedTextWriter::handOver() {
     block.cut = cut;
 
     const std::lock_guard<std::mutex> hold(p.lock);
-    p.full.push_back(std::move(block));
+    Block full = std::move(block);
     filling_ = std::move(next);
-    if (!p.helping) {
-        p.helping = true;
-        try {
-            WorkPool::start([pipeline = pipeline_] { pipeline->help(); });
-        } catch (...) {
-            p.helping = false;
-            throw;
-        }
-    }
+    p.pass(std::move(full), p.writing, &Pipeline::runWriting);
 }
 
 LineList FetchedTextWriter::finish() {
@@ -227,7 +257,8 @@ LineList FetchedTextWriter::finish() {
     p.rethrowFailure();
     Block& last = *filling_;
     last.cut = last.used / unitBytes(p.units) * unitBytes(p.units);
-    p.store(last);
+    p.write(last);
+    p.index(last);
     LineList lines;
     lines.appendChunk(
         p.indexer.chunk(std::make_shared<FetchedText>(p.scratch, p.base, p.units, p.narrow)));

@@ -17,9 +17,11 @@
 constexpr std::size_t FetchedBlockBytes = EventLogBlockBytes;
 
 // A text that arrives in pieces, kept in scratch with only its index in
-// memory (see TextChunk): its units (as cutChunk() takes them) are gathered into a few blocks used
-// again and again, and each full block is written to scratch and indexed on a thread of the work
-// pool while the next one fills, so the text is copied once on its way.
+// memory (see TextChunk). Its units (as cutChunk() takes them) are gathered
+// into a few blocks used again and again; while one fills, a thread of the
+// work pool writes the full one before it to scratch and another indexes
+// the one before that, so the text is copied once on its way and the
+// receiving side waits only when the disk or the indexing falls behind.
 class FetchedTextWriter {
 public:
     // blockBytes: as FetchedBlockBytes (tests take a few bytes, to cut
