@@ -129,6 +129,8 @@ private:
 struct Transfer {
     CURL* handle = nullptr;
     BodyBuffer body;
+    HttpBodySink* sink = nullptr; // takes the body instead of body
+    std::exception_ptr sinkFailure;
     bool bodyStarted = false;
     WorkProgress* progress = nullptr;
     bool cancelled = false;
@@ -161,12 +163,25 @@ size_t collectBody(char* data, size_t size, size_t count, void* transfer) {
     }
     // Nothing may be thrown through the transfer's own code.
     try {
-        if (!t->bodyStarted && announced > 0)
-            t->body.expect(std::size_t(announced));
-        t->bodyStarted = true;
-        t->body.append(data, std::size_t(n), std::size_t(t->maxBody));
+        if (t->sink) {
+            if (!t->bodyStarted) {
+                const char* type = nullptr;
+                curl_easy_getinfo(t->handle, CURLINFO_CONTENT_TYPE, &type);
+                t->sink->start(type ? QByteArrayView(type) : QByteArrayView());
+            }
+            t->bodyStarted = true;
+            t->sink->take(data, std::size_t(n));
+        } else {
+            if (!t->bodyStarted && announced > 0)
+                t->body.expect(std::size_t(announced));
+            t->bodyStarted = true;
+            t->body.append(data, std::size_t(n), std::size_t(t->maxBody));
+        }
     } catch (const std::bad_alloc&) {
         t->outOfMemory = true;
+        return 0;
+    } catch (...) {
+        t->sinkFailure = std::current_exception();
         return 0;
     }
     t->progress->addBytes(n);
@@ -275,6 +290,16 @@ HttpClient::HttpClient(CertificateTrust& trust, HttpOptions options)
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::Post(const QString& url, const QStringList& fields, LoadReport& progress) {
+    return post(url, fields, progress, nullptr);
+}
+
+HttpResponse HttpClient::Post(const QString& url, const QStringList& fields, LoadReport& progress,
+                              HttpBodySink& sink) {
+    return post(url, fields, progress, &sink);
+}
+
+HttpResponse HttpClient::post(const QString& url, const QStringList& fields, LoadReport& progress,
+                              HttpBodySink* sink) {
     Target target;
     target.url.reset(curl_url());
     const QByteArray urlText = url.toUtf8();
@@ -301,18 +326,18 @@ HttpResponse HttpClient::Post(const QString& url, const QStringList& fields, Loa
 
     const QByteArray body = encodeFormBody(fields);
     if (!target.https)
-        return finish(perform(target, body, nullptr, progress));
+        return finish(perform(target, body, nullptr, progress, sink));
 
     HttpTrustStore store(trust_);
     const QString place = HttpTrustStore::placeOf(target.host, target.port);
     bool changed = false;
     if (const auto entry = store.find(place)) {
-        Attempt pinned = perform(target, body, &*entry, progress);
+        Attempt pinned = perform(target, body, &*entry, progress, sink);
         if (!pinned.certificateChanged())
             return finish(std::move(pinned));
         changed = true;
     }
-    Attempt verified = perform(target, body, nullptr, progress);
+    Attempt verified = perform(target, body, nullptr, progress, sink);
     if (verified.code != CURLE_PEER_FAILED_VERIFICATION) {
         if (changed && verified.code == CURLE_OK)
             store.forget(place); // the server now has a certificate the system trusts
@@ -328,12 +353,12 @@ HttpResponse HttpClient::Post(const QString& url, const QStringList& fields, Loa
     }
     store.trust(place, certificate);
     const HttpTrustStore::Entry entry{certificate.sha256Fingerprint, certificate.publicKeyPin};
-    return finish(perform(target, body, &entry, progress));
+    return finish(perform(target, body, &entry, progress, sink));
 }
 
 HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& body,
-                                        const HttpTrustStore::Entry* pinned,
-                                        WorkProgress& progress) {
+                                        const HttpTrustStore::Entry* pinned, WorkProgress& progress,
+                                        HttpBodySink* sink) {
     Attempt attempt;
     Easy easy(curl_easy_init());
     CURL* h = easy.get();
@@ -376,6 +401,7 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
     Transfer transfer;
     transfer.handle = h;
     transfer.progress = &progress;
+    transfer.sink = sink;
     transfer.maxBody = options_.maxAnswerBytes;
     transfer.idleTimeout = options_.idleTimeout;
     CertificateCheck check{h, pinned ? pinned->sha256Fingerprint : QString(), false};
@@ -432,6 +458,8 @@ HttpClient::Attempt HttpClient::perform(const Target& target, const QByteArray& 
         throw HttpAnswerTooLarge();
     if (transfer.outOfMemory)
         throw std::bad_alloc();
+    if (transfer.sinkFailure)
+        std::rethrow_exception(transfer.sinkFailure);
     if (attempt.code == CURLE_OK) // else the body is never looked at
         attempt.response.body = transfer.body.take();
     attempt.certificateMismatch = check.mismatch;

@@ -42,6 +42,17 @@ public:
         : HttpError(QStringLiteral("answer too large")) {}
 };
 
+// Takes an answer's body as it arrives, so that it is never gathered in
+// memory. Called on the posting thread while the transfer runs.
+class HttpBodySink {
+public:
+    virtual ~HttpBodySink() = default;
+    // A body of this Content-Type starts; whatever was taken before is void.
+    virtual void start(QByteArrayView contentType) = 0;
+    // Its next bytes. What this throws, the post throws.
+    virtual void take(const char* bytes, std::size_t n) = 0;
+};
+
 struct HttpOptions {
     std::chrono::milliseconds connectTimeout{15000};
     // A request that receives nothing for this long fails.
@@ -71,6 +82,9 @@ public:
     // are counted in report as they arrive.
     HttpResponse Post(const QString& url, const QStringList& fields,
                       LoadReport& report = LoadReport::none());
+    // The same, but the body goes to sink, not into the response.
+    HttpResponse Post(const QString& url, const QStringList& fields, LoadReport& report,
+                      HttpBodySink& sink);
 
     qint64 maxAnswerBytes() const { return options_.maxAnswerBytes; }
 
@@ -78,8 +92,11 @@ private:
     struct Target;
     struct Attempt;
 
+    HttpResponse post(const QString& url, const QStringList& fields, LoadReport& report,
+                      HttpBodySink* sink);
     Attempt perform(const Target& target, const QByteArray& body,
-                    const HttpTrustStore::Entry* pinned, WorkProgress& progress);
+                    const HttpTrustStore::Entry* pinned, WorkProgress& progress,
+                    HttpBodySink* sink);
     HttpCertificate probe(const Target& target);
     HttpResponse finish(Attempt&& attempt);
 

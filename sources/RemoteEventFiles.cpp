@@ -127,15 +127,15 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
         LineList response;
         qint64 dayBytes = 0;
         try {
-            HttpResponse answer = HTTP1.Post(url,
-                                             {QStringLiteral("Command=LogsEvent"),
-                                              QStringLiteral("Password=") + connection.password,
-                                              QStringLiteral("Date=") + date},
-                                             report);
-            dayBytes = answer.body.size();
-            if (!scratch)
-                scratch = std::make_shared<ScratchFile>();
-            response = storedResponseLines(answer.contentType, std::move(answer.body), scratch);
+            // The answer goes to the scratch file as it arrives.
+            StoredResponse stored(scratch);
+            const HttpResponse answer = HTTP1.Post(
+                url,
+                {QStringLiteral("Command=LogsEvent"),
+                 QStringLiteral("Password=") + connection.password, QStringLiteral("Date=") + date},
+                report, stored);
+            dayBytes = stored.size();
+            response = stored.lines(answer.contentType);
         } catch (const HttpAnswerTooLarge&) {
             result.error = QStringLiteral("The answer for %1 is too large: more than %2.")
                                .arg(date, QLocale().formattedDataSize(HTTP1.maxAnswerBytes(), 1,

@@ -1,7 +1,6 @@
 #include "sources/ResponseText.h"
 
 #include "platform/AnsiCodePage.h"
-#include "sources/FetchedText.h"
 #include "sources/LineCutter.h"
 
 #include <QStringDecoder>
@@ -129,7 +128,19 @@ std::optional<ByteTable> decodeByteTable(const QByteArray& charset) {
 
 } // namespace
 
-QByteArray responseCharset(QByteArrayView contentType, QByteArrayView body) {
+namespace {
+
+// What a Content-Type says of the charset: the one it names, and the kind
+// of document, which may name one inside.
+struct TypeCharset {
+    QByteArray named;
+    bool html = false;
+    bool xml = false;
+    bool text = false;
+};
+
+TypeCharset typeCharset(QByteArrayView contentType) {
+    TypeCharset result;
     const qsizetype semicolon = contentType.indexOf(';');
     const QByteArray type =
         lower(trimmed(semicolon < 0 ? contentType : contentType.first(semicolon)));
@@ -139,22 +150,51 @@ QByteArray responseCharset(QByteArrayView contentType, QByteArrayView body) {
             const qsizetype eq = param.indexOf('=');
             if (eq >= 0 && lower(trimmed(QByteArrayView(param).first(eq))) == "charset") {
                 const QByteArrayView charset = unquoted(QByteArrayView(param).sliced(eq + 1));
-                if (!charset.isEmpty())
-                    return charset.toByteArray();
+                if (!charset.isEmpty()) {
+                    result.named = charset.toByteArray();
+                    return result;
+                }
             }
         }
     }
-    const bool html = type == "text/html" || type == "application/xhtml+xml";
-    const bool xml = type == "text/xml" || type == "application/xml" || type.endsWith("+xml");
+    result.html = type == "text/html" || type == "application/xhtml+xml";
+    result.xml = type == "text/xml" || type == "application/xml" || type.endsWith("+xml");
+    result.text = type.startsWith("text/");
+    return result;
+}
+
+// Whether the first bytes of a body name the same charset as the whole:
+// what an HTML document names stands in its first 1024 bytes, what an XML
+// one names before the first "?>".
+bool charsetKnownFrom(const TypeCharset& type, QByteArrayView head) {
+    if (!type.named.isEmpty())
+        return true;
+    if (type.html && head.size() < 1024)
+        return false;
+    if (type.xml) {
+        const QByteArrayView open = "<?xml";
+        const QByteArrayView begun = head.first(std::min(head.size(), open.size()));
+        if (open.startsWith(begun) && (begun.size() < open.size() || head.indexOf("?>") < 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray responseCharset(QByteArrayView contentType, QByteArrayView body) {
+    const TypeCharset type = typeCharset(contentType);
+    if (!type.named.isEmpty())
+        return type.named;
     QByteArray named;
-    if (html)
+    if (type.html)
         named = htmlCharset(body);
-    if (named.isEmpty() && xml)
+    if (named.isEmpty() && type.xml)
         named = xmlCharset(body);
     if (!named.isEmpty())
         return named;
-    if (type.startsWith("text/"))
-        return xml ? QByteArray("us-ascii") : QByteArray("ISO-8859-1");
+    if (type.text)
+        return type.xml ? QByteArray("us-ascii") : QByteArray("ISO-8859-1");
     return {};
 }
 
@@ -231,10 +271,72 @@ LineList responseLines(QByteArrayView contentType, BigBuffer body) {
     return lines;
 }
 
-LineList storedResponseLines(QByteArrayView contentType, BigBuffer body,
-                             const std::shared_ptr<ScratchFile>& scratch) {
-    ResponseUnits text = responseUnits(contentType, std::move(body));
-    return storeFetchedText(scratch, text.units, std::move(text.buffer), text.size, text.narrow);
+StoredResponse::StoredResponse(std::shared_ptr<ScratchFile>& scratch, std::size_t blockBytes)
+    : scratch_(scratch)
+    , blockBytes_(blockBytes) {}
+
+StoredResponse::~StoredResponse() = default;
+
+void StoredResponse::start(QByteArrayView contentType) {
+    // A body that starts again leaves what was written of the last unread.
+    writer_.reset();
+    decoder_.reset();
+    head_.clear();
+    size_ = 0;
+    contentType_ = contentType.toByteArray();
+    started_ = true;
+}
+
+void StoredResponse::take(const char* bytes, std::size_t n) {
+    size_ += qint64(n);
+    if (writer_ && !decoder_) {
+        writer_->add(reinterpret_cast<const std::byte*>(bytes), n);
+        return;
+    }
+    head_.append(bytes, qsizetype(n));
+    if (!writer_ && charsetKnownFrom(typeCharset(contentType_), head_))
+        open();
+}
+
+// Picks the units as responseLines() does, from the head taken so far. Bytes
+// of a charset with a table go to scratch as they are; others are decoded
+// whole at the end, as the system's converter reads a text cut in pieces
+// otherwise where a piece ends inside an invalid sequence.
+void StoredResponse::open() {
+    const QByteArray charset = responseCharset(contentType_, head_);
+    std::optional<const ByteTable*> table =
+        charset.isEmpty() ? std::optional<const ByteTable*>(nullptr) : charsetByteTable(charset);
+    if (!scratch_)
+        scratch_ = std::make_shared<ScratchFile>();
+    if (!table) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            decoder_.emplace(std::move(decoder));
+            writer_ = std::make_unique<FetchedTextWriter>(
+                scratch_, TextUnits::Utf16, AnsiCodePage::singleByteTable(), blockBytes_);
+            return;
+        }
+        table = nullptr; // an unknown charset reads byte for byte
+    }
+    writer_ =
+        std::make_unique<FetchedTextWriter>(scratch_, TextUnits::CodePage, *table, blockBytes_);
+    const QByteArray head = std::move(head_);
+    head_ = QByteArray();
+    writer_->add(reinterpret_cast<const std::byte*>(head.constData()), std::size_t(head.size()));
+}
+
+LineList StoredResponse::lines(QByteArrayView contentType) {
+    if (!started_)
+        contentType_ = contentType.toByteArray();
+    if (!writer_)
+        open();
+    if (decoder_) {
+        QString text = decoder_->decode(head_);
+        head_ = QByteArray();
+        writer_->add(reinterpret_cast<const std::byte*>(text.utf16()),
+                     std::size_t(text.size()) * sizeof(char16_t));
+    }
+    return writer_->finish();
 }
 
 LineList responseLines(QByteArrayView contentType, QByteArrayView body) {

@@ -12,6 +12,39 @@ std::size_t unitBytes(TextUnits units) {
     return units == TextUnits::Utf16 || units == TextUnits::Utf16Swapped ? 2 : 1;
 }
 
+namespace {
+
+// The unit at byte i of p.
+char16_t unitAt(const std::uint8_t* p, std::size_t i, TextUnits units) {
+    switch (units) {
+    case TextUnits::Utf16:
+        return char16_t(p[i] | p[i + 1] << 8);
+    case TextUnits::Utf16Swapped:
+        return char16_t(p[i] << 8 | p[i + 1]);
+    case TextUnits::CodePage:
+    case TextUnits::Utf8:
+        break;
+    }
+    return p[i];
+}
+
+} // namespace
+
+std::size_t lastLineStart(const std::uint8_t* p, std::size_t start, std::size_t end,
+                          TextUnits units) {
+    const std::size_t u = unitBytes(units);
+    end = start + (end - start) / u * u;
+    bool unitFollows = false; // other than NUL; an LF after a CR was found first
+    for (std::size_t i = end; i > start;) {
+        i -= u;
+        const char16_t c = unitAt(p, i, units);
+        if (c == u'\n' || (c == u'\r' && unitFollows))
+            return i + u;
+        unitFollows |= c != 0;
+    }
+    return 0;
+}
+
 TextIndexer::TextIndexer(TextUnits units, const ByteTable* narrow, std::size_t readBytes)
     : units_(units)
     , narrow_(narrow)

@@ -15,6 +15,12 @@
 // Bytes of one unit of the text.
 std::size_t unitBytes(TextUnits units);
 
+// Where in bytes [start, end) of p a line surely starts after a break: after
+// the last LF, else after a CR that neither an LF nor NULs follow; 0 when
+// no line ends there. Blocks cut there index as the whole text does.
+std::size_t lastLineStart(const std::uint8_t* p, std::size_t start, std::size_t end,
+                          TextUnits units);
+
 // Cuts a text's blocks into lines and keeps their index (see TextChunk):
 // each block is written over, and only the index stays.
 class TextIndexer {

@@ -491,6 +491,15 @@ void RemoteEventFilesTest::servesADayAsTheLocalLoadReadsIt_data() {
     QTest::newRow("ANSI in Windows-1252")
         << ansi << "windows-1252" << ansiRead
         << QStringList{QString::fromUtf8("2024-03-01 10:00:00 Deposit|\u20ac 5 \u201eok\u201c ?")};
+    // A day of many blocks, stored while it arrives.
+    QStringList longDay;
+    for (int i = 0; i < 40000; ++i)
+        longDay << QStringLiteral("2024-03-01 10:%1:%2 Login|player %3 \u00e9l\u00e8ve")
+                       .arg(i / 60 % 60, 2, 10, QChar('0'))
+                       .arg(i % 60, 2, 10, QChar('0'))
+                       .arg(i);
+    QTest::newRow("a long UTF-16 LE day in Windows-1252")
+        << "\xFF\xFE" + utf16Bytes(longDay.join("\r\n")) << "windows-1252" << longDay << longDay;
 }
 
 void RemoteEventFilesTest::servesADayAsTheLocalLoadReadsIt() {

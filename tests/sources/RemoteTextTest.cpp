@@ -6,7 +6,13 @@
 #include "tests/support/TextLines.h"
 
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -34,6 +40,18 @@ QByteArray everyByte() {
     return bytes;
 }
 
+// The lines of body taken in pieces of piece bytes, stored in blocks of
+// blockBytes.
+LineList storedInPieces(std::shared_ptr<ScratchFile>& scratch, const QByteArray& contentType,
+                        const QByteArray& body, qsizetype piece, std::size_t blockBytes) {
+    StoredResponse stored(scratch, blockBytes);
+    if (!body.isEmpty())
+        stored.start(contentType);
+    for (qsizetype at = 0; at < body.size(); at += piece)
+        stored.take(body.constData() + at, std::size_t(std::min(piece, body.size() - at)));
+    return stored.lines(contentType);
+}
+
 } // namespace
 
 // The texts that travel: the service address, the request body, and the
@@ -49,6 +67,9 @@ private slots:
     void decodesResponse();
     void cutsSingleByteCharsetsInPlace_data();
     void cutsSingleByteCharsetsInPlace();
+    void storesResponseAsItArrives_data();
+    void storesResponseAsItArrives();
+    void aFailedWriteEndsTheStore();
     void sharesOneTablePerCharset_data();
     void sharesOneTablePerCharset();
     void looksUpValues_data();
@@ -271,6 +292,89 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
             QCOMPARE(line.isBytes(), AnsiCodePage::encodeExactly(line.toString()).has_value());
         }
     }
+}
+
+void RemoteTextTest::storesResponseAsItArrives_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray plain = "text/plain";
+    const QByteArray cp1252 = "text/plain; charset=windows-1252";
+    const QByteArray utf8 = "text/plain; charset=utf-8";
+    QTest::newRow("breaks of every kind, NULs in them")
+        << plain << QByteArray("Result=Ok\r\na\r\nb\rc\n\rd\r\0\0\ne\r\0f\n\0\ng\r\r\n\0", 38);
+    QTest::newRow("a line longer than a block")
+        << plain << "Result=Ok\r\n" + QByteArray(40, 'x') + "\r\n" + QByteArray(3, 'y');
+    QTest::newRow("ends with a CR") << plain << QByteArray("Result=Ok\r\nlast\r");
+    QTest::newRow("every byte, windows-1252") << cp1252 << everyByte();
+    const QString text = QString::fromUtf8("Result=Ok\r\n2024-03-01 10:00:00 Chat|\u00e9\u0414 "
+                                           "\U0001F600\r\n\u20ac\n\r\u0100\u0080x");
+    QTest::newRow("UTF-16 bytes under windows-1252, the NULs dropped")
+        << cp1252 << "Result=Ok\r\n" + utf16Bytes(text);
+    QTest::newRow("UTF-8, characters cut between pieces") << utf8 << text.toUtf8();
+    QTest::newRow("UTF-8, invalid bytes")
+        << utf8 << QByteArray("Result=Ok\r\n\xC3\r\n\xE2\x82x\xF0");
+    QTest::newRow("UTF-16 decoded, an odd last byte")
+        << QByteArray("text/plain; charset=utf-16le") << utf16Bytes(text) + "!";
+    // The charset a document names inside: known only once enough of it came.
+    QTest::newRow("HTML naming its charset, longer than its head")
+        << QByteArray("text/html") << "<meta charset=utf-8>\n" + text.repeated(40).toUtf8();
+    QTest::newRow("HTML shorter than its head")
+        << QByteArray("text/html") << "<meta charset=utf-8>\n" + text.toUtf8();
+    QTest::newRow("XML declaration ending late")
+        << QByteArray("application/xml")
+        << "<?xml version=\"1.0\"" + QByteArray(60, ' ') + "encoding=\"utf-8\"?>\n" + text.toUtf8();
+    QTest::newRow("XML declaration never ended")
+        << QByteArray("application/xml") << "<?xml encoding=\"utf-8\"\n" + text.toUtf8();
+    QTest::newRow("empty body") << plain << QByteArray();
+}
+
+// Taken in pieces and stored a block at a time, cut at every place, a body
+// gives the lines the whole one gives in memory, and leaves them in the file.
+void RemoteTextTest::storesResponseAsItArrives() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QTemporaryDir dir;
+    std::shared_ptr<ScratchFile> scratch;
+    const auto scratchIn = [&] { return std::make_shared<ScratchFile>(dir.path()); };
+    const QStringList whole = stringsOf(responseLines(contentType, body));
+    for (const std::size_t blockBytes : {4, 5, 7, 64}) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(3), body.size() + 1}) {
+            scratch = scratchIn();
+            const LineList stored = storedInPieces(scratch, contentType, body, piece, blockBytes);
+            QCOMPARE(stringsOf(stored), whole);
+            for (const LineList::Segment& segment : stored.segments())
+                QVERIFY(segment.chunk->isInFile());
+        }
+    }
+}
+
+// A write that fails while blocks are stored on another thread fails the
+// store with the scratch file's message, whichever call meets it.
+void RemoteTextTest::aFailedWriteEndsTheStore() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    auto scratch = std::make_shared<ScratchFile>(dir.path());
+    const QByteArray body =
+        "Result=Ok\r\n" + QByteArray("2024-03-01 10:00:00 Login|a\r\n").repeated(64);
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    QString error;
+    try {
+        storedInPieces(scratch, "text/plain", body, 7, 16);
+    } catch (const PlatformError& e) {
+        error = e.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY2(error.startsWith("Cannot keep the text fetched in"), qPrintable(error));
+#else
+    QSKIP("needs a file size limit to make writes fail");
+#endif
 }
 
 void RemoteTextTest::sharesOneTablePerCharset_data() {
