@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/Simd.h"
+#include "sources/LineMarks.h"
 #include "sources/Utf8.h"
 
 #include <algorithm>
@@ -139,6 +140,26 @@ template <Input In> std::size_t plainRun(const UnitOf<In>* p, std::size_t n) {
     while (i < n && isPlain<In>(p[i]))
         ++i;
     return i;
+}
+
+// The line marks (see LineMarks.h) of the n < 64 units at p: one word, and
+// whether some byte has its high bit set.
+template <Input In>
+bool marksOfFew(const UnitOf<In>* p, std::size_t n, std::uint64_t& breaks, std::uint64_t& odd) {
+    breaks = odd = 0;
+    unsigned high = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        breaks |= std::uint64_t(isBreak(p[k])) << k;
+        odd |= std::uint64_t(!isPlain<In>(p[k])) << k;
+        high |= p[k];
+    }
+    return In == Input::CodePage && (high & 0x80);
+}
+
+constexpr MarkedUnits markedUnits(Input in) {
+    return in == Input::CodePage ? MarkedUnits::CodePage
+           : in == Input::Utf8   ? MarkedUnits::Utf8
+                                 : MarkedUnits::Utf16;
 }
 
 // Copies n plain units to bytes at out. out may lie inside the input as long
@@ -289,10 +310,6 @@ public:
         std::size_t r = start_;
         for (;;) {
             lineStart_ = r;
-            // An index keeps no text: each line's 8-bit text is written where
-            // the line stands, which for bytes as they stand means not at all.
-            if (index_)
-                written_ = r;
             LineScan scan = scanLine<In>(in_ + r, ready_ - r, &high_);
             while (r + scan.end == ready_ && ready_ < end_) {
                 turnAhead(r);
@@ -301,33 +318,41 @@ public:
             const std::size_t j = r + scan.end;
             const bool last = j == end_;
             lineSpecial_ = scan.firstOdd != scan.end;
-            if (index_ && (!lineSpecial_ || !holdsNul(r + scan.firstOdd, j))) {
-                indexLine(r, r + scan.firstOdd, j, last);
+            copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
+            if (!lineSpecial_) {
+                written_ += j - r;
+                if (!last || j > r)
+                    endLine(false);
             } else {
-                copyPlain(narrow_ + written_, in_ + r, scan.firstOdd);
-                if (!lineSpecial_) {
-                    written_ += j - r;
-                    if (!last || j > r)
-                        endLine(false);
-                } else {
-                    decodeLine(r, r + scan.firstOdd, j, last);
-                }
+                decodeLine(r, r + scan.firstOdd, j, last);
             }
             if (last)
                 break;
-            const Char c = in_[j];
-            r = j + 1;
-            if (c == Char('\r')) {
-                const std::size_t cr = r;
-                while (r < end_ && unitAt(r) == 0)
-                    ++r;
-                // NULs in its break: a line that is not its units as they stand.
-                if (index_ && r > cr &&
-                    (index_->special.empty() || index_->special.back() != widths_.lineCount() - 1))
-                    index_->special.push_back(widths_.lineCount() - 1);
-                if (r < end_ && unitAt(r) == Char('\n'))
-                    ++r;
+            r = skipBreak(j);
+        }
+    }
+
+    // Cuts the lines as cut() does, keeping only their index. Breaks and
+    // units that are not plain are found 64 units at a time ahead of the
+    // lines, so that a plain line costs little more than its bookkeeping.
+    void index() {
+        std::size_t r = start_;
+        for (;;) {
+            lineStart_ = r;
+            // An index keeps no text: each line's 8-bit text is written where
+            // the line stands, which for bytes as they stand means not at all.
+            written_ = r;
+            const LineScan scan = findBreak(r);
+            const std::size_t j = scan.end;
+            const bool last = j == end_;
+            lineSpecial_ = scan.firstOdd != j;
+            if (!indexLine(r, scan.firstOdd, j, last)) {
+                copyPlain(narrow_ + written_, in_ + r, scan.firstOdd - r);
+                decodeLine(r, scan.firstOdd, j, last);
             }
+            if (last)
+                break;
+            r = skipBreak(j);
         }
     }
 
@@ -384,11 +409,11 @@ public:
 
     // What an index keeps of the lines cut.
     void summarize() {
-        index_->lines = widths_.lineCount();
+        index_->lines = indexedLines_;
         // Where the text ends: NULs after the last break make no line.
         const bool lastCut = !index_->lineStarts.empty() && index_->lineStarts.back() == lineStart_;
         index_->lineStarts.push_back(std::uint32_t(lastCut ? end_ : lineStart_));
-        index_->wideLines = widths_.wideCount();
+        index_->wideLines = indexedWide_;
         index_->tableNeeded = tableNeeded();
         index_->minutes = std::move(minutes_);
     }
@@ -411,6 +436,64 @@ private:
         }
     }
 
+    // Where the line after the break at j starts: past CR LF as one break,
+    // and past NULs after a CR, which make the line before it special.
+    std::size_t skipBreak(std::size_t j) {
+        const Char c = in_[j];
+        std::size_t r = j + 1;
+        if (c == Char('\r')) {
+            const std::size_t cr = r;
+            while (r < end_ && unitAt(r) == 0)
+                ++r;
+            if (index_ && r > cr &&
+                (index_->special.empty() || index_->special.back() != indexedLines_ - 1))
+                index_->special.push_back(indexedLines_ - 1);
+            if (r < end_ && unitAt(r) == Char('\n'))
+                ++r;
+        }
+        return r;
+    }
+
+    // Where the first break at or after unit i stands (end_ when none), and
+    // the first unit from i before it that is not plain (the break when none).
+    LineScan findBreak(std::size_t i) {
+        std::size_t firstOdd = std::size_t(-1);
+        for (;;) {
+            if (i >= markedTo_) {
+                if (i == end_)
+                    return {end_, std::min(firstOdd, end_)};
+                mark(i);
+            }
+            const std::size_t w = (i - markedFrom_) / 64;
+            const unsigned shift = unsigned(i - markedFrom_) % 64;
+            const std::uint64_t breaks = breakMarks_[w] >> shift;
+            const std::uint64_t odd = oddMarks_[w] >> shift;
+            if (firstOdd == std::size_t(-1) && odd)
+                firstOdd = i + unsigned(std::countr_zero(odd));
+            if (breaks) {
+                const std::size_t end = i + unsigned(std::countr_zero(breaks));
+                return {end, std::min(firstOdd, end)};
+            }
+            i = std::min(markedTo_, i - shift + 64);
+        }
+    }
+
+    // Marks the units from i on, turned first where they are stored the
+    // other way round.
+    void mark(std::size_t i) {
+        const std::size_t to = std::min(end_, i + MarkedWords * 64);
+        while (ready_ < to)
+            turnAhead(i);
+        const std::size_t words = (to - i) / 64;
+        bool high = marker_(in_ + i, words, breakMarks_, oddMarks_);
+        if (const std::size_t rest = (to - i) % 64)
+            high |=
+                marksOfFew<In>(in_ + i + words * 64, rest, breakMarks_[words], oddMarks_[words]);
+        markedFrom_ = i;
+        markedTo_ = to;
+        high_ |= high ? 0x80 : 0;
+    }
+
     bool holdsNul(std::size_t i, std::size_t j) const {
         if constexpr (In == Input::Utf16)
             return std::find(in_ + i, in_ + j, Char(0)) != in_ + j;
@@ -422,18 +505,26 @@ private:
     // units give as they stand (a unit other than ASCII is no digit, decoded
     // or not), and whether it is wide or needs the table, which its
     // characters up to the first without a byte tell, as decodeLine() finds.
-    void indexLine(std::size_t r, std::size_t i, std::size_t j, bool last) {
+    // The units that are not plain from i on stand at i and in the marks.
+    // Returns false, having kept nothing, for a line that holds a NUL.
+    bool indexLine(std::size_t r, std::size_t i, std::size_t j, bool last) {
         bool wide = false;
-        if constexpr (In != Input::CodePage) {
-            while (i < j && !wide) {
-                i += plainRun<In>(in_ + i, j - i);
-                if (i == j)
-                    break;
+        if constexpr (In == Input::CodePage) {
+            if (i < j) // only a NUL is not plain
+                return false;
+        } else {
+            while (i < j) {
+                if (in_[i] == 0)
+                    return false;
                 const Read c = readChar(in_ + i, j - i);
                 wide = c.code > 0xFFFF || !inverse_->has(char16_t(c.code));
-                if (!wide)
-                    tableNeeded_ |= char32_t(inverse_->byteOf(char16_t(c.code))) != c.code;
-                i += c.length;
+                if (wide) {
+                    if (holdsNul(i, j))
+                        return false;
+                    break;
+                }
+                tableNeeded_ |= char32_t(inverse_->byteOf(char16_t(c.code))) != c.code;
+                i = nextOdd(i + c.length, j);
             }
         }
         // Written over the line's own first units, so only once they were read.
@@ -445,7 +536,22 @@ private:
         }
         written_ = j;
         if (!last || j > r)
-            endLine(wide);
+            indexEntry(wide);
+        return true;
+    }
+
+    // The first unit of [i, j) that is not plain (j when none), from the
+    // marks where they still hold i.
+    std::size_t nextOdd(std::size_t i, std::size_t j) const {
+        if (i < markedFrom_)
+            return i + plainRun<In>(in_ + i, j - i);
+        while (i < j) {
+            const unsigned shift = unsigned(i - markedFrom_) % 64;
+            if (const std::uint64_t odd = oddMarks_[(i - markedFrom_) / 64] >> shift)
+                return std::min(j, i + unsigned(std::countr_zero(odd)));
+            i += 64 - shift;
+        }
+        return j;
     }
 
     // The unit at i, which is at most ready_.
@@ -587,16 +693,22 @@ private:
             return;
         }
         if (index_) {
-            if (lineSpecial_)
-                index_->special.push_back(widths_.lineCount());
-            index_->lineStarts.push_back(std::uint32_t(lineStart_));
-            minutes_.add(narrow_ + lineStart_, written_ - lineStart_);
-            widths_.add(wide);
+            indexEntry(wide);
             return;
         }
         minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
         widths_.add(wide);
+    }
+
+    // What an index keeps of the line cut.
+    void indexEntry(bool wide) {
+        if (lineSpecial_)
+            index_->special.push_back(indexedLines_);
+        index_->lineStarts.push_back(std::uint32_t(lineStart_));
+        minutes_.add(narrow_ + lineStart_, written_ - lineStart_);
+        ++indexedLines_;
+        indexedWide_ += wide;
     }
 
     // The non-ASCII units of the wide lines as one store.
@@ -650,6 +762,16 @@ private:
     bool lineSpecial_ = false;  // it is not its units as they stand
     bool keepBreaks_ = false;   // cutKnown()
     std::size_t lineNext_ = 0;  // where the next line starts, for cutKnown()
+    // index(): the lines so far and the wide ones among them, and the marks
+    // of units [markedFrom_, markedTo_), 64 a word.
+    int indexedLines_ = 0;
+    int indexedWide_ = 0;
+    static constexpr std::size_t MarkedWords = 32;
+    MarkUnits marker_ = unitMarker(markedUnits(In));
+    std::size_t markedFrom_ = 0;
+    std::size_t markedTo_ = 0;
+    std::uint64_t breakMarks_[MarkedWords];
+    std::uint64_t oddMarks_[MarkedWords];
 };
 
 // Calls make(cutter) with a cutter of units over buffer [start, end).
@@ -701,7 +823,7 @@ std::shared_ptr<TextChunk> cutKnownLines(TextUnits units, BigBuffer buffer,
 void indexLines(TextUnits units, BigBuffer& buffer, std::size_t start, std::size_t end,
                 const ByteTable* narrow, CutIndex& index) {
     withCutter(units, buffer, start, end, narrow, &index, [](auto& cutter) {
-        cutter.cut();
+        cutter.index();
         cutter.summarize();
     });
 }

@@ -60,8 +60,14 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
                                 .arg(std::numeric_limits<int>::max()));
     const int first = lines();
     // The last start is where the text ends, which the next block starts.
-    for (std::size_t k = 0; k + 1 < index_.lineStarts.size(); ++k)
-        lineStarts_.push_back(std::uint32_t(at + qint64(index_.lineStarts[k] * u)));
+    const std::size_t added = index_.lineStarts.size() - 1;
+    const std::size_t from = lineStarts_.size();
+    lineStarts_.resize(from + added);
+    const std::uint32_t base = std::uint32_t(at);
+    const std::uint32_t* block = index_.lineStarts.data();
+    std::uint32_t* starts = lineStarts_.data() + from;
+    for (std::size_t k = 0; k < added; ++k)
+        starts[k] = base + std::uint32_t(block[k] * u);
     textEnd_ = at + qint64(index_.lineStarts.back() * u);
     special_.resize((std::size_t(lines()) + 63) / 64);
     for (const int line : index_.special)
