@@ -417,7 +417,7 @@ public:
             std::all_of(settings.IncludeList.begin(), settings.IncludeList.end(), asciiEntry) &&
             std::all_of(settings.ExcludeList.begin(), settings.ExcludeList.end(), asciiEntry);
         for (const LineList::Segment& s : lines.segments()) {
-            if (s.chunk->wideLineCount() && !asciiOnly_ && !wide_)
+            if (s.chunk->mayHoldWideLines() && !asciiOnly_ && !wide_)
                 wide_.emplace(settings, WideCode{});
             if (!findBytes(s.chunk->byteTable()))
                 bytes_.emplace_back(settings, ByteCode{s.chunk->byteTable()});

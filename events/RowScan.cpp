@@ -6,7 +6,7 @@ RowScan::RowScan(const LineList& lines, const FindText& what, LinePart part)
     : part_(part)
     , ascii_(isAscii(what.text)) {
     for (const LineList::Segment& s : lines.segments()) {
-        if (s.chunk->wideLineCount() && !ascii_ && !wide_)
+        if (s.chunk->mayHoldWideLines() && !ascii_ && !wide_)
             wide_.emplace(makeNeedle(what.text, WideCode{}, !what.matchCase));
         if (!bytesFor(s.chunk->byteTable()))
             bytes_.emplace_back(

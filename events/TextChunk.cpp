@@ -135,7 +135,7 @@ std::shared_ptr<TextChunk> TextChunk::fromParts(Store text, Store nonAscii, Line
 
 std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> source,
                                              std::vector<std::uint32_t> lineStarts,
-                                             std::vector<std::uint64_t> special, int wideLines,
+                                             std::vector<std::uint64_t> special, bool mayHoldWide,
                                              LineMinutes minutes, const ByteTable* table,
                                              std::uint32_t readBytes) {
     const int lines = int(lineStarts.size()) - 1;
@@ -148,7 +148,7 @@ std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> s
     chunk->file_->special = std::move(special);
     chunk->file_->readBytes = readBytes;
     chunk->fileLines_ = lines;
-    chunk->fileWideLines_ = wideLines;
+    chunk->fileMayHoldWide_ = mayHoldWide;
     chunk->minutes_ = std::move(minutes);
     chunk->table_ = table;
     return chunk;

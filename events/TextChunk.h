@@ -55,7 +55,7 @@ inline std::uint32_t lineSize(const Char* text, const std::uint32_t* offsets, in
 //
 // A chunk holds that text in memory, or leaves it in its file and keeps an
 // index: where each line starts, which lines are not their bytes as they
-// stand, how many are wide, the lines' minutes. Passes then read() the
+// stand, whether some may be wide, the lines' minutes. Passes then read() the
 // lines they need as a chunk in memory, a few hundred kilobytes at a time,
 // whose lines keep their breaks: a line's text ends before the CR and LF at
 // its end (lineSize()). line() reads a group of lines through a small cache.
@@ -76,7 +76,9 @@ public:
     ~TextChunk();
 
     int lineCount() const { return file_ ? fileLines_ : widths_.lineCount(); }
-    int wideLineCount() const { return file_ ? fileWideLines_ : widths_.wideCount(); }
+    // Whether some line may be wide: a chunk in a file knows only that some
+    // line holds a character other than ASCII.
+    bool mayHoldWideLines() const { return file_ ? fileMayHoldWide_ : widths_.wideCount() > 0; }
     bool isInFile() const { return file_ != nullptr; }
 
     // Line i. A line of a file is read with its group, through a cache, and
@@ -142,7 +144,7 @@ public:
     // about readBytes of it at a time.
     static std::shared_ptr<TextChunk> inFile(std::shared_ptr<const LineSource> source,
                                              std::vector<std::uint32_t> lineStarts,
-                                             std::vector<std::uint64_t> special, int wideLines,
+                                             std::vector<std::uint64_t> special, bool mayHoldWide,
                                              LineMinutes minutes, const ByteTable* table,
                                              std::uint32_t readBytes);
 
@@ -165,5 +167,5 @@ private:
     const ByteTable* table_ = nullptr;
     std::unique_ptr<FileText> file_;
     int fileLines_ = 0;
-    int fileWideLines_ = 0;
+    bool fileMayHoldWide_ = false;
 };

@@ -413,7 +413,7 @@ public:
         // Where the text ends: NULs after the last break make no line.
         const bool lastCut = !index_->lineStarts.empty() && index_->lineStarts.back() == lineStart_;
         index_->lineStarts.push_back(std::uint32_t(lastCut ? end_ : lineStart_));
-        index_->wideLines = indexedWide_;
+        index_->mayHoldWide = indexedWide_;
         index_->tableNeeded = tableNeeded();
         index_->minutes = std::move(minutes_);
     }
@@ -512,6 +512,12 @@ private:
         if constexpr (In == Input::CodePage) {
             if (i < j) // only a NUL is not plain
                 return false;
+        } else if (tableNeeded_ || !table_) {
+            // Once the table is known to be needed (or Latin-1 needs none),
+            // the characters tell nothing more than that the line may be wide.
+            if (i < j && holdsNul(i, j))
+                return false;
+            wide = i < j;
         } else {
             while (i < j) {
                 if (in_[i] == 0)
@@ -708,7 +714,7 @@ private:
         index_->lineStarts.push_back(std::uint32_t(lineStart_));
         minutes_.add(narrow_ + lineStart_, written_ - lineStart_);
         ++indexedLines_;
-        indexedWide_ += wide;
+        indexedWide_ |= wide;
     }
 
     // The non-ASCII units of the wide lines as one store.
@@ -765,7 +771,7 @@ private:
     // index(): the lines so far and the wide ones among them, and the marks
     // of units [markedFrom_, markedTo_), 64 a word.
     int indexedLines_ = 0;
-    int indexedWide_ = 0;
+    bool indexedWide_ = false;
     static constexpr std::size_t MarkedWords = 32;
     MarkUnits marker_ = unitMarker(markedUnits(In));
     std::size_t markedFrom_ = 0;

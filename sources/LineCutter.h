@@ -39,13 +39,14 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
 // units from the buffer's start) and where the last ends (before NULs that
 // follow the last break), which lines are
 // not their units as they stand (NULs, or characters a code page byte or
-// ASCII does not give as it stands), how many lines there are and how many
-// of them are wide, their minutes, and whether some line needs the table.
+// ASCII does not give as it stands), how many lines there are, whether
+// some may be wide (holds a character other than ASCII), their minutes, and
+// whether some line needs the table.
 struct CutIndex {
     std::vector<std::uint32_t> lineStarts;
     std::vector<int> special; // ascending
     int lines = 0;
-    int wideLines = 0;
+    bool mayHoldWide = false;
     bool tableNeeded = false;
     LineMinutes minutes;
 };

@@ -72,7 +72,7 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
     special_.resize((std::size_t(lines()) + 63) / 64);
     for (const int line : index_.special)
         special_[std::size_t(first + line) / 64] |= std::uint64_t(1) << ((first + line) % 64);
-    wideLines_ += index_.wideLines;
+    mayHoldWide_ |= index_.mayHoldWide;
     tableNeeded_ |= index_.tableNeeded;
     minutes_.append(index_.minutes);
     index_.minutes = {};
@@ -83,7 +83,7 @@ std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> 
     lineStarts_.shrink_to_fit();
     special_.shrink_to_fit();
     return TextChunk::inFile(std::move(source), std::move(lineStarts_), std::move(special_),
-                             wideLines_, std::move(minutes_), tableNeeded_ ? narrow_ : nullptr,
+                             mayHoldWide_, std::move(minutes_), tableNeeded_ ? narrow_ : nullptr,
                              readBytes_);
 }
 

@@ -44,7 +44,7 @@ private:
     std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
     std::vector<std::uint64_t> special_;
     qint64 textEnd_ = 0; // where the last line added ends
-    int wideLines_ = 0;
+    bool mayHoldWide_ = false;
     bool tableNeeded_ = false;
     LineMinutes minutes_;
 };
