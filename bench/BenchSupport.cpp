@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <pthread.h>
 #include <thread>
 
 namespace bench {
@@ -61,6 +63,14 @@ public:
         return peak_;
     }
     void reset() { peak_ = statusField("RssAnon"); }
+    double cpuSeconds() {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &used) != 0)
+            return 0;
+        return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+    }
 
 private:
     std::atomic<bool> stop_{false};
@@ -84,6 +94,10 @@ qint64 peakRssBytes() {
 
 qint64 peakAnonBytes() {
     return anonSampler().peak();
+}
+
+double anonSamplerCpuSeconds() {
+    return anonSampler().cpuSeconds();
 }
 
 qint64 currentRssBytes() {

@@ -27,6 +27,9 @@ qint64 currentRssBytes();
 // kernel keeps no peak of it, so a thread of the bench looks every
 // millisecond. The files' pages the kernel caches are not in it.
 qint64 peakAnonBytes();
+// The CPU time that thread has taken, which a bench timing the process's own
+// CPU takes out.
+double anonSamplerCpuSeconds();
 // Lowers both peaks to the current figures, so that a second month's peak is its own.
 void resetPeakRss();
 

@@ -154,7 +154,7 @@ Following followWhileWriting(TMainForm& form, Writer& writer, Clock::time_point 
     });
     const qint64 rssBefore = bench::currentRssBytes();
     bench::resetPeakRss();
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = processCpuSeconds() - bench::anonSamplerCpuSeconds();
     lastTick = secondsSince(start);
     tick.start(2);
     writer.run(WriteSeconds);
@@ -165,7 +165,7 @@ Following followWhileWriting(TMainForm& form, Writer& writer, Clock::time_point 
     tick.stop();
     writer.join();
     f.wall = secondsSince(start);
-    f.cpu = processCpuSeconds() - cpuBefore - writer.cpuSeconds();
+    f.cpu = processCpuSeconds() - bench::anonSamplerCpuSeconds() - cpuBefore - writer.cpuSeconds();
     f.rssGrowth = bench::currentRssBytes() - rssBefore;
     f.peakGrowth = bench::peakRssBytes() - rssBefore;
     f.peak = bench::peakRssBytes();
