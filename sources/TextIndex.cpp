@@ -3,10 +3,9 @@
 #include "events/EventLine.h"
 #include "platform/PlatformError.h"
 
-#include <bit>
+#include <algorithm>
+#include <cstring>
 #include <limits>
-
-#include "platform/Simd.h"
 
 std::size_t unitBytes(TextUnits units) {
     return units == TextUnits::Utf16 || units == TextUnits::Utf16Swapped ? 2 : 1;
@@ -90,26 +89,14 @@ std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> 
 bool scansAsItsBytes(const std::uint8_t* line, std::size_t n) {
     if (n > std::size_t(MaxDescriptionLength))
         return false;
-    // Where the first byte other than ASCII stands, and whether a NUL does.
-    std::size_t high = n;
-    bool nul = false;
-    std::size_t i = 0;
-#ifdef TALLYGLASS_SSE2
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-        nul |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0;
-        if (const unsigned odd = unsigned(_mm_movemask_epi8(v)); odd && high == n)
-            high = i + std::size_t(std::countr_zero(odd));
-    }
-#endif
-    for (; i < n; ++i) {
-        nul |= line[i] == 0;
-        if (line[i] >= 0x80 && high == n)
-            high = i;
-    }
-    return !nul &&
-           high >= std::size_t(
-                       locateEventFields(std::span<const std::uint8_t>(line, n)).descriptionStart);
+    // The Time and the unit after it in ASCII put the Type where the
+    // characters put it; the first "|" from there, ASCII itself, is then the
+    // same character either way, and so is everything after it.
+    const std::size_t timed = std::min(n, std::size_t(TimeLength) + 1);
+    for (std::size_t i = 0; i < timed; ++i)
+        if (line[i] >= 0x80)
+            return false;
+    return std::memchr(line, 0, n) == nullptr;
 }
 
 namespace {

@@ -61,6 +61,6 @@ std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t>
 
 // Whether a scan for ASCII reads the UTF-8 line[0, n) (without its break)
 // as its characters: no NUL to drop, no Description long enough to be cut
-// short, and ASCII up to its Description, so that its fields start where its
-// characters put them.
+// short, and its Time and the unit after it in ASCII, so that its fields
+// start where its characters put them.
 bool scansAsItsBytes(const std::uint8_t* line, std::size_t n);
