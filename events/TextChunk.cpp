@@ -70,12 +70,25 @@ private:
 // chunk may later stand where one stood.
 std::atomic<std::uint64_t> chunksMade{0};
 
+// Whether the table reads ASCII bytes as ASCII, as a scan for ASCII needs of
+// lines it reads as their bytes.
+bool keepsAscii(const ByteTable* table) {
+    if (!table)
+        return true;
+    for (char16_t b = 0; b < 0x80; ++b)
+        if ((*table)[b] != b)
+            return false;
+    return true;
+}
+
 } // namespace
 
 struct TextChunk::FileText {
     std::shared_ptr<const LineSource> source;
     std::vector<std::uint32_t> lineStarts; // and the end
     std::vector<std::uint64_t> special;
+    std::optional<std::vector<int>> scanDecoded; // when the table keeps ASCII
+    bool mayHoldWide = false;
     std::uint32_t readBytes = 0;
 
     std::uint64_t id = ++chunksMade;
@@ -84,6 +97,21 @@ struct TextChunk::FileText {
 
     std::shared_ptr<const TextChunk> readLines(int first, int last, const ByteTable* table,
                                                ReadFor why) const {
+        std::vector<int> specialLines;
+        if (why == ReadFor::AsciiScan && scanDecoded) {
+            const auto begin = std::lower_bound(scanDecoded->begin(), scanDecoded->end(), first);
+            const auto end = std::lower_bound(begin, scanDecoded->end(), last);
+            for (auto k = begin; k != end; ++k)
+                specialLines.push_back(*k - first);
+        } else {
+            specialLines = specialLinesOf(first, last);
+        }
+        return source->read(std::span<const std::uint32_t>(lineStarts.data() + first,
+                                                           std::size_t(last - first) + 1),
+                            specialLines, table);
+    }
+
+    std::vector<int> specialLinesOf(int first, int last) const {
         std::vector<int> specialLines;
         for (int i = first; i < last;) {
             const int n = std::min(64 - i % 64, last - i);
@@ -94,9 +122,7 @@ struct TextChunk::FileText {
                 specialLines.push_back(i - first + std::countr_zero(word));
             i += n;
         }
-        return source->read(std::span<const std::uint32_t>(lineStarts.data() + first,
-                                                           std::size_t(last - first) + 1),
-                            specialLines, table, why);
+        return specialLines;
     }
 };
 
@@ -113,6 +139,8 @@ std::size_t TextChunk::bytesHeld() const {
     if (file_) {
         bytes += file_->lineStarts.capacity() * sizeof(std::uint32_t) +
                  file_->special.capacity() * sizeof(std::uint64_t);
+        if (file_->scanDecoded)
+            bytes += file_->scanDecoded->capacity() * sizeof(int);
     }
     return bytes;
 }
@@ -134,24 +162,29 @@ std::shared_ptr<TextChunk> TextChunk::fromParts(Store text, Store nonAscii, Line
 }
 
 std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> source,
-                                             std::vector<std::uint32_t> lineStarts,
-                                             std::vector<std::uint64_t> special, bool mayHoldWide,
-                                             LineMinutes minutes, const ByteTable* table,
+                                             FileIndex index, const ByteTable* table,
                                              std::uint32_t readBytes) {
-    const int lines = int(lineStarts.size()) - 1;
-    Q_ASSERT(special.size() == (std::size_t(lines) + 63) / 64);
-    Q_ASSERT(minutes.lineCount() == lines);
+    const int lines = int(index.lineStarts.size()) - 1;
+    Q_ASSERT(index.special.size() == (std::size_t(lines) + 63) / 64);
+    Q_ASSERT(index.minutes.lineCount() == lines);
     std::shared_ptr<TextChunk> chunk(new TextChunk);
     chunk->file_ = std::make_unique<FileText>();
-    chunk->file_->source = std::move(source);
-    chunk->file_->lineStarts = std::move(lineStarts);
-    chunk->file_->special = std::move(special);
-    chunk->file_->readBytes = readBytes;
+    FileText& file = *chunk->file_;
+    file.source = std::move(source);
+    file.lineStarts = std::move(index.lineStarts);
+    file.special = std::move(index.special);
+    if (keepsAscii(table))
+        file.scanDecoded = std::move(index.scanDecoded);
+    file.mayHoldWide = index.mayHoldWide;
+    file.readBytes = readBytes;
     chunk->fileLines_ = lines;
-    chunk->fileMayHoldWide_ = mayHoldWide;
-    chunk->minutes_ = std::move(minutes);
+    chunk->minutes_ = std::move(index.minutes);
     chunk->table_ = table;
     return chunk;
+}
+
+bool TextChunk::mayHoldWideLines() const {
+    return file_ ? file_->mayHoldWide : widths_.wideCount() > 0;
 }
 
 TextChunk::Text TextChunk::read(int first, int last, ReadFor why) const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,12 +28,12 @@ public:
     virtual ~LineSource() = default;
     // The lines that start at the bytes starts[0], starts[1], ... of the
     // source, the last ending at starts.back(), as a chunk in memory read
-    // through table; special lists (ascending) the lines k that are not
-    // their bytes as they stand. Throws PlatformError when they cannot be
+    // through table; special lists (ascending) the lines k to decode, which
+    // are not their bytes as they stand. Throws PlatformError when they cannot be
     // read as they were when indexed (the file changed).
     virtual std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
                                                   const std::vector<int>& special,
-                                                  const ByteTable* table, ReadFor why) const = 0;
+                                                  const ByteTable* table) const = 0;
 };
 
 // How many units line i of text holds, whose offsets may count the break
@@ -78,7 +79,7 @@ public:
     int lineCount() const { return file_ ? fileLines_ : widths_.lineCount(); }
     // Whether some line may be wide: a chunk in a file knows only that some
     // line holds a character other than ASCII.
-    bool mayHoldWideLines() const { return file_ ? fileMayHoldWide_ : widths_.wideCount() > 0; }
+    bool mayHoldWideLines() const;
     bool isInFile() const { return file_ != nullptr; }
 
     // Line i. A line of a file is read with its group, through a cache, and
@@ -138,14 +139,22 @@ public:
     static std::shared_ptr<TextChunk> fromParts(Store text, Store nonAscii, LineWidths widths,
                                                 LineMinutes minutes, const ByteTable* table);
 
-    // A chunk whose text stays in source: lineStarts holds the byte where
-    // each line starts, and where the last one ends; special one bit per
-    // line, set where the line is not its bytes as they stand. A pass reads
-    // about readBytes of it at a time.
+    // What a chunk whose text stays in its file keeps of its lines.
+    struct FileIndex {
+        // The byte where each line starts, and where the last one ends.
+        std::vector<std::uint32_t> lineStarts;
+        // A bit a line, set where the line is not its bytes as they stand.
+        std::vector<std::uint64_t> special;
+        // The special lines a scan for ASCII must decode too, ascending;
+        // without it, all of them.
+        std::optional<std::vector<int>> scanDecoded;
+        bool mayHoldWide = false;
+        LineMinutes minutes;
+    };
+    // A chunk whose text stays in source. A pass reads about readBytes of it
+    // at a time.
     static std::shared_ptr<TextChunk> inFile(std::shared_ptr<const LineSource> source,
-                                             std::vector<std::uint32_t> lineStarts,
-                                             std::vector<std::uint64_t> special, bool mayHoldWide,
-                                             LineMinutes minutes, const ByteTable* table,
+                                             FileIndex index, const ByteTable* table,
                                              std::uint32_t readBytes);
 
 private:
@@ -167,5 +176,4 @@ private:
     const ByteTable* table_ = nullptr;
     std::unique_ptr<FileText> file_;
     int fileLines_ = 0;
-    bool fileMayHoldWide_ = false;
 };

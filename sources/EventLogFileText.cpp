@@ -45,8 +45,8 @@ public:
         , tail_(std::move(tail)) {}
 
     std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
-                                          const std::vector<int>& special, const ByteTable* table,
-                                          ReadFor why) const override {
+                                          const std::vector<int>& special,
+                                          const ByteTable* table) const override {
         const ReadOnlyFile file(path_);
         if (!file.isOpen())
             changed(QStringLiteral("It cannot be opened: %1").arg(file.errorString()));
@@ -61,7 +61,7 @@ public:
                 changed(QStringLiteral("Its text was written over."));
         }
         return readIndexedLines(starts, special, units_, AnsiCodePage::singleByteTable(), table,
-                                why, [&](qint64 offset, std::byte* bytes, qint64 n) {
+                                [&](qint64 offset, std::byte* bytes, qint64 n) {
                                     if (readEventLogBytes(file, path_, offset, bytes, n) != n)
                                         changed(QStringLiteral("It is shorter now."));
                                 });

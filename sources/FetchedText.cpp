@@ -25,10 +25,10 @@ public:
         , narrow_(narrow) {}
 
     std::shared_ptr<const TextChunk> read(std::span<const std::uint32_t> starts,
-                                          const std::vector<int>& special, const ByteTable* table,
-                                          ReadFor why) const override {
+                                          const std::vector<int>& special,
+                                          const ByteTable* table) const override {
         return readIndexedLines(
-            starts, special, units_, narrow_, table, why,
+            starts, special, units_, narrow_, table,
             [&](qint64 offset, std::byte* bytes, qint64 n) {
                 if (scratch_->readAt(base_ + offset, bytes, n) != n)
                     throw PlatformError(

@@ -1,5 +1,7 @@
 #include "sources/LineCutter.h"
 
+#include "events/EventLine.h"
+
 #include "platform/PlatformError.h"
 #include "platform/Simd.h"
 #include "sources/LineMarks.h"
@@ -346,7 +348,14 @@ public:
             const std::size_t j = scan.end;
             const bool last = j == end_;
             lineSpecial_ = scan.firstOdd != j;
+            // A UTF-8 line whose Time and the unit after it are ASCII puts
+            // its fields where its characters do: a scan for ASCII reads it
+            // as its bytes unless it holds a NUL or is too long to read whole.
+            lineScanDecoded_ = lineSpecial_ &&
+                               (In != Input::Utf8 || scan.firstOdd - r <= std::size_t(TimeLength) ||
+                                j - r > std::size_t(MaxDescriptionLength));
             if (!indexLine(r, scan.firstOdd, j, last)) {
+                lineScanDecoded_ = true; // a NUL
                 copyPlain(narrow_ + written_, in_ + r, scan.firstOdd - r);
                 decodeLine(r, scan.firstOdd, j, last);
             }
@@ -711,6 +720,8 @@ private:
     void indexEntry(bool wide) {
         if (lineSpecial_)
             index_->special.push_back(indexedLines_);
+        if (lineScanDecoded_)
+            index_->scanDecoded.push_back(indexedLines_);
         index_->lineStarts.push_back(std::uint32_t(lineStart_));
         minutes_.add(narrow_ + lineStart_, written_ - lineStart_);
         ++indexedLines_;
@@ -764,10 +775,11 @@ private:
     unsigned high_ = 0; // bit 7 set once a code page byte had it
     std::vector<WideBlock> wide_;
     CutIndex* index_;
-    std::size_t lineStart_ = 0; // of the line being cut
-    bool lineSpecial_ = false;  // it is not its units as they stand
-    bool keepBreaks_ = false;   // cutKnown()
-    std::size_t lineNext_ = 0;  // where the next line starts, for cutKnown()
+    std::size_t lineStart_ = 0;    // of the line being cut
+    bool lineSpecial_ = false;     // it is not its units as they stand
+    bool lineScanDecoded_ = false; // a scan for ASCII must decode it too
+    bool keepBreaks_ = false;      // cutKnown()
+    std::size_t lineNext_ = 0;     // where the next line starts, for cutKnown()
     // index(): the lines so far and the wide ones among them, and the marks
     // of units [markedFrom_, markedTo_), 64 a word.
     int indexedLines_ = 0;

@@ -45,6 +45,9 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
 struct CutIndex {
     std::vector<std::uint32_t> lineStarts;
     std::vector<int> special; // ascending
+    // Of UTF-8: the special lines a scan for ASCII must decode too (see
+    // ReadFor), ascending.
+    std::vector<int> scanDecoded;
     int lines = 0;
     bool mayHoldWide = false;
     bool tableNeeded = false;

@@ -1,10 +1,7 @@
 #include "sources/TextIndex.h"
 
-#include "events/EventLine.h"
 #include "platform/PlatformError.h"
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 
 std::size_t unitBytes(TextUnits units) {
@@ -53,6 +50,7 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
     const std::size_t u = unitBytes(units_);
     index_.lineStarts.clear();
     index_.special.clear();
+    index_.scanDecoded.clear();
     indexLines(units_, buffer, start / u, end / u, narrow_, index_);
     if (index_.lines > std::numeric_limits<int>::max() - 1 - lines())
         throw PlatformError(QStringLiteral("Too many lines: a list holds at most %1")
@@ -68,54 +66,35 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
     for (std::size_t k = 0; k < added; ++k)
         starts[k] = base + std::uint32_t(block[k] * u);
     textEnd_ = at + qint64(index_.lineStarts.back() * u);
-    special_.resize((std::size_t(lines()) + 63) / 64);
+    std::vector<std::uint64_t>& special = file_.special;
+    special.resize((std::size_t(lines()) + 63) / 64);
     for (const int line : index_.special)
-        special_[std::size_t(first + line) / 64] |= std::uint64_t(1) << ((first + line) % 64);
-    mayHoldWide_ |= index_.mayHoldWide;
+        special[std::size_t(first + line) / 64] |= std::uint64_t(1) << ((first + line) % 64);
+    for (const int line : index_.scanDecoded)
+        scanDecoded_.push_back(first + line);
+    file_.mayHoldWide |= index_.mayHoldWide;
     tableNeeded_ |= index_.tableNeeded;
-    minutes_.append(index_.minutes);
+    file_.minutes.append(index_.minutes);
     index_.minutes = {};
 }
 
 std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> source) {
     lineStarts_.push_back(std::uint32_t(textEnd_));
     lineStarts_.shrink_to_fit();
-    special_.shrink_to_fit();
-    return TextChunk::inFile(std::move(source), std::move(lineStarts_), std::move(special_),
-                             mayHoldWide_, std::move(minutes_), tableNeeded_ ? narrow_ : nullptr,
+    file_.lineStarts = std::move(lineStarts_);
+    file_.special.shrink_to_fit();
+    if (units_ == TextUnits::Utf8) {
+        scanDecoded_.shrink_to_fit();
+        file_.scanDecoded = std::move(scanDecoded_);
+    }
+    return TextChunk::inFile(std::move(source), std::move(file_), tableNeeded_ ? narrow_ : nullptr,
                              readBytes_);
 }
-
-bool scansAsItsBytes(const std::uint8_t* line, std::size_t n) {
-    if (n > std::size_t(MaxDescriptionLength))
-        return false;
-    // The Time and the unit after it in ASCII put the Type where the
-    // characters put it; the first "|" from there, ASCII itself, is then the
-    // same character either way, and so is everything after it.
-    const std::size_t timed = std::min(n, std::size_t(TimeLength) + 1);
-    for (std::size_t i = 0; i < timed; ++i)
-        if (line[i] >= 0x80)
-            return false;
-    return std::memchr(line, 0, n) == nullptr;
-}
-
-namespace {
-
-bool keepsAscii(const ByteTable* table) {
-    if (!table)
-        return true;
-    for (char16_t b = 0; b < 0x80; ++b)
-        if ((*table)[b] != b)
-            return false;
-    return true;
-}
-
-} // namespace
 
 std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
                                                   const std::vector<int>& special, TextUnits units,
                                                   const ByteTable* narrow, const ByteTable* table,
-                                                  ReadFor why, const ReadStored& read) {
+                                                  const ReadStored& read) {
     const qint64 from = starts.front();
     const qint64 n = qint64(starts.back()) - from;
     BigBuffer bytes{std::size_t(n)};
@@ -124,13 +103,5 @@ std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t>
     std::vector<std::uint32_t> offsets(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k)
         offsets[k] = std::uint32_t(starts[k] - from) >> shift;
-    if (why == ReadFor::AsciiScan && units == TextUnits::Utf8 && keepsAscii(table)) {
-        const auto* text = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        std::vector<int> decoded;
-        for (const int k : special)
-            if (!scansAsItsBytes(text + offsets[std::size_t(k)], lineSize(text, offsets.data(), k)))
-                decoded.push_back(k);
-        return cutKnownLines(units, std::move(bytes), std::move(offsets), decoded, narrow, table);
-    }
     return cutKnownLines(units, std::move(bytes), std::move(offsets), special, narrow, table);
 }

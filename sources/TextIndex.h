@@ -41,12 +41,11 @@ private:
     const ByteTable* narrow_;
     std::uint32_t readBytes_;
     CutIndex index_;
+    TextChunk::FileIndex file_;             // what the chunk keeps
     std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
-    std::vector<std::uint64_t> special_;
+    std::vector<int> scanDecoded_;
     qint64 textEnd_ = 0; // where the last line added ends
-    bool mayHoldWide_ = false;
     bool tableNeeded_ = false;
-    LineMinutes minutes_;
 };
 
 // Fills bytes with n bytes of the stored text from offset, or throws.
@@ -57,10 +56,4 @@ using ReadStored = std::function<void(qint64 offset, std::byte* bytes, qint64 n)
 std::shared_ptr<const TextChunk> readIndexedLines(std::span<const std::uint32_t> starts,
                                                   const std::vector<int>& special, TextUnits units,
                                                   const ByteTable* narrow, const ByteTable* table,
-                                                  ReadFor why, const ReadStored& read);
-
-// Whether a scan for ASCII reads the UTF-8 line[0, n) (without its break)
-// as its characters: no NUL to drop, no Description long enough to be cut
-// short, and its Time and the unit after it in ASCII, so that its fields
-// start where its characters put them.
-bool scansAsItsBytes(const std::uint8_t* line, std::size_t n);
+                                                  const ReadStored& read);
