@@ -17,9 +17,11 @@ class TextChunk;
 
 // What a pass reads lines for. A pass that only looks for ASCII (every text
 // it looks for, every Time bound and Type it compares is ASCII, and its code
-// page keeps ASCII as it is) may take a line of UTF-8 as its bytes stand
-// wherever they answer as its characters would: its ASCII bytes are its
-// ASCII characters, and no other byte is ASCII. Such lines are not decoded.
+// page keeps ASCII as it is) may take a line of UTF-8 as its bytes stand, and
+// one of UTF-16 a byte a unit with a placeholder for each unit other than
+// ASCII, wherever that answers as its characters would: its ASCII bytes are
+// its ASCII characters, and no other byte is ASCII. Such lines are not
+// decoded.
 enum class ReadFor { Showing, AsciiScan };
 
 // Where the text of a chunk held in a file is read again from.

@@ -172,17 +172,26 @@ inline void copyPlain(std::uint8_t* out, const std::uint8_t* in, std::size_t n) 
         std::memmove(out, in, n);
 }
 
+// Of UTF-16 units, a unit other than ASCII becomes the placeholder: all a
+// scan for ASCII needs of a line it reads undecoded (see ReadFor).
 inline void copyPlain(std::uint8_t* out, const char16_t* in, std::size_t n) {
     std::size_t i = 0;
 #ifdef TALLYGLASS_SSE2
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i placeholder = _mm_set1_epi16(LineText::Placeholder);
+    const auto narrowed = [&](__m128i v) {
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, placeholder));
+    };
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(narrowed(a), narrowed(b)));
     }
 #endif
     for (; i < n; ++i)
-        out[i] = std::uint8_t(in[i]);
+        out[i] = in[i] < 0x80 ? std::uint8_t(in[i]) : LineText::Placeholder;
 }
 
 bool readsAsLatin1(const std::uint8_t* p, std::size_t n, const ByteTable& table) {
@@ -348,12 +357,15 @@ public:
             const std::size_t j = scan.end;
             const bool last = j == end_;
             lineSpecial_ = scan.firstOdd != j;
-            // A UTF-8 line whose Time and the unit after it are ASCII puts
-            // its fields where its characters do: a scan for ASCII reads it
-            // as its bytes unless it holds a NUL or is too long to read whole.
-            lineScanDecoded_ = lineSpecial_ &&
-                               (In != Input::Utf8 || scan.firstOdd - r <= std::size_t(TimeLength) ||
-                                j - r > std::size_t(MaxDescriptionLength));
+            // A scan for ASCII reads a UTF-16 line a byte a unit, and a UTF-8
+            // line whose Time and the unit after it are ASCII (which puts its
+            // fields where its characters do) as its bytes, unless it holds a
+            // NUL or, in UTF-8, is too long to read whole.
+            lineScanDecoded_ =
+                lineSpecial_ &&
+                (In == Input::CodePage ||
+                 (In == Input::Utf8 && (scan.firstOdd - r <= std::size_t(TimeLength) ||
+                                        j - r > std::size_t(MaxDescriptionLength))));
             if (!indexLine(r, scan.firstOdd, j, last)) {
                 lineScanDecoded_ = true; // a NUL
                 copyPlain(narrow_ + written_, in_ + r, scan.firstOdd - r);
@@ -504,10 +516,19 @@ private:
     }
 
     bool holdsNul(std::size_t i, std::size_t j) const {
-        if constexpr (In == Input::Utf16)
+        if constexpr (In == Input::Utf16) {
+#ifdef TALLYGLASS_SSE2
+            // Eight units a step: a line in another script is looked at whole.
+            for (; i + 8 <= j; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_ + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())))
+                    return true;
+            }
+#endif
             return std::find(in_ + i, in_ + j, Char(0)) != in_ + j;
-        else
+        } else {
             return std::memchr(in_ + i, 0, j - i) != nullptr;
+        }
     }
 
     // An index needs of a line without NULs its minute, which its first

@@ -45,8 +45,8 @@ std::shared_ptr<TextChunk> cutChunk(TextUnits units, BigBuffer buffer, std::size
 struct CutIndex {
     std::vector<std::uint32_t> lineStarts;
     std::vector<int> special; // ascending
-    // Of UTF-8: the special lines a scan for ASCII must decode too (see
-    // ReadFor), ascending.
+    // Of UTF-8 and UTF-16: the special lines a scan for ASCII must decode
+    // too (see ReadFor), ascending.
     std::vector<int> scanDecoded;
     int lines = 0;
     bool mayHoldWide = false;

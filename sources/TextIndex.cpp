@@ -83,7 +83,7 @@ std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> 
     lineStarts_.shrink_to_fit();
     file_.lineStarts = std::move(lineStarts_);
     file_.special.shrink_to_fit();
-    if (units_ == TextUnits::Utf8) {
+    if (units_ != TextUnits::CodePage) {
         scanDecoded_.shrink_to_fit();
         file_.scanDecoded = std::move(scanDecoded_);
     }

@@ -132,11 +132,13 @@ inline LineList mixedLines() {
                 line += pick(words) + (chance(80) ? " " : "");
             if (chance(2))
                 line.clear();
-            // UTF-8 lines scanned as their bytes must not shift their fields
-            // or keep their NULs.
-            if (storage == Storage::Utf8 && chance(5))
+            // Lines a scan reads undecoded must not shift their fields, keep
+            // their NULs or compare their Time otherwise.
+            if ((storage == Storage::Utf8 || storage == Storage::Utf16) && chance(5)) {
+                const QChar inserted[] = {QChar(0x00E9), QChar(0x9F8D), QChar(0)};
                 line.insert(int(random() % std::uint32_t(std::min<qsizetype>(line.size(), 24) + 1)),
-                            chance(50) ? QChar(0x00E9) : QChar(0));
+                            inserted[random() % 3]);
+            }
             if (storage != Storage::Utf16)
                 line.remove(
                     QRegularExpression(QStringLiteral("[^\\x{0}-\\x{FF}\\x{17D}\\x{20AC}]")));
