@@ -131,6 +131,7 @@ struct Transfer {
     BodyBuffer body;
     HttpBodySink* sink = nullptr; // takes the body instead of body
     std::exception_ptr sinkFailure;
+    qint64 received = 0; // bytes of the body, wherever they went
     bool bodyStarted = false;
     WorkProgress* progress = nullptr;
     bool cancelled = false;
@@ -157,7 +158,7 @@ size_t collectBody(char* data, size_t size, size_t count, void* transfer) {
     t->lastActivity = Clock::now();
     const qint64 n = qint64(size * count);
     const qint64 announced = t->bodyStarted ? -1 : announcedLength(t->handle);
-    if (announced > t->maxBody || qint64(t->body.size()) + n > t->maxBody) {
+    if (announced > t->maxBody || t->received + n > t->maxBody) {
         t->tooLarge = true;
         return 0; // ends the transfer
     }
@@ -184,6 +185,7 @@ size_t collectBody(char* data, size_t size, size_t count, void* transfer) {
         t->sinkFailure = std::current_exception();
         return 0;
     }
+    t->received += n;
     t->progress->addBytes(n);
     return size * count;
 }

@@ -116,6 +116,7 @@ private slots:
     void stopsAtFailingDay_data();
     void stopsAtFailingDay();
     void cancelEndsTheFetch();
+    void refusesAnAnswerTooLarge_data();
     void refusesAnAnswerTooLarge();
     void asksToTrustCertificate_data();
     void asksToTrustCertificate();
@@ -595,9 +596,17 @@ void RemoteEventFilesTest::cancelEndsTheFetch() {
     QVERIFY(f.requests().size() <= 2);
 }
 
+void RemoteEventFilesTest::refusesAnAnswerTooLarge_data() {
+    QTest::addColumn<QStringList>("serverArguments");
+    QTest::newRow("length announced") << QStringList();
+    // Counted as it arrives, on its way to the scratch file.
+    QTest::newRow("chunked, no length") << QStringList{"--chunked"};
+}
+
 void RemoteEventFilesTest::refusesAnAnswerTooLarge() {
+    QFETCH(QStringList, serverArguments);
     Fixture f;
-    QVERIFY(f.start());
+    QVERIFY(f.start(serverArguments));
     HttpOptions options = Fixture::idleOneSecond();
     options.maxAnswerBytes = 80; // the first day's answer fits, the third's does not
     RemoteEventFiles remote(f.trust, options);
