@@ -301,8 +301,9 @@ void RemoteTextTest::storesResponseAsItArrives_data() {
     const QByteArray plain = "text/plain";
     const QByteArray cp1252 = "text/plain; charset=windows-1252";
     const QByteArray utf8 = "text/plain; charset=utf-8";
+    static constexpr char breaks[] = "Result=Ok\r\na\r\nb\rc\n\rd\r\0\0\ne\r\0f\n\0\ng\r\r\n\0";
     QTest::newRow("breaks of every kind, NULs in them")
-        << plain << QByteArray("Result=Ok\r\na\r\nb\rc\n\rd\r\0\0\ne\r\0f\n\0\ng\r\r\n\0", 38);
+        << plain << QByteArray(breaks, sizeof breaks - 1);
     QTest::newRow("a line longer than a block")
         << plain << "Result=Ok\r\n" + QByteArray(40, 'x') + "\r\n" + QByteArray(3, 'y');
     QTest::newRow("ends with a CR") << plain << QByteArray("Result=Ok\r\nlast\r");
