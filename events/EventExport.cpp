@@ -80,18 +80,24 @@ private:
     char* data() { return reinterpret_cast<char*>(buffer_.data()); }
 
     void writeAll(const char* p, std::size_t n) {
+        const qint64 from = written_;
         while (n > 0) {
             const qint64 written = file_.write(p, qint64(n));
             if (written <= 0)
                 streamWriteError(file_);
             p += written;
             n -= std::size_t(written);
+            written_ += written;
         }
+        // The disk starts on these bytes while the next are made, so the
+        // sync of the commit has little left to wait for.
+        FileSystem::startWriteBack(file_.handle(), from, written_ - from);
     }
 
     QSaveFile& file_;
     BigBuffer buffer_; // only the pages written to are ever touched
     std::size_t used_ = 0;
+    qint64 written_ = 0;
 };
 
 // The separators and line ends of the 8-bit encodings: ASCII as it is.

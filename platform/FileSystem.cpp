@@ -7,6 +7,7 @@
 
 #ifndef Q_OS_WIN
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -64,6 +65,14 @@ QString fullPath(const QString& fileName) {
 QString programFolder() {
     return includeTrailingPathDelimiter(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+}
+
+void startWriteBack([[maybe_unused]] int fd, [[maybe_unused]] qint64 offset,
+                    [[maybe_unused]] qint64 length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: a failure leaves the writing to the final sync.
+    sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 } // namespace FileSystem

@@ -28,4 +28,9 @@ QString fullPath(const QString& fileName);
 // The folder of the running executable, with its trailing delimiter.
 QString programFolder();
 
+// Asks the system to start writing length bytes of the open file fd from
+// offset to the disk, without waiting: a sync at the end then finds most of a
+// large file already written. Does nothing where the system has no such call.
+void startWriteBack(int fd, qint64 offset, qint64 length);
+
 } // namespace FileSystem
