@@ -119,7 +119,7 @@ IndexedEventLog indexEventLogFile(const QString& path, std::size_t blockBytes) {
     bool more = readMore();
     const EventLogMark mark = *eventLogMark(p, have, true);
     const TextUnits units = unitsOf(mark.encoding);
-    TextIndexer indexer(units, AnsiCodePage::singleByteTable(), blockBytes);
+    TextIndexer indexer(units, AnsiCodePage::singleByteTable(), blockBytes, size);
     std::size_t start = std::size_t(mark.size);
     for (;;) {
         // A file that shrank while it was read ends where it ended.

@@ -10,6 +10,10 @@ std::size_t unitBytes(TextUnits units) {
 
 namespace {
 
+// The share of lines an index keeps room for beyond those the first block
+// foretells.
+constexpr double SpareShare = 1.0 / 64;
+
 // The unit at byte i of p.
 char16_t unitAt(const std::uint8_t* p, std::size_t i, TextUnits units) {
     switch (units) {
@@ -41,10 +45,12 @@ std::size_t lastLineStart(const std::uint8_t* p, std::size_t start, std::size_t 
     return 0;
 }
 
-TextIndexer::TextIndexer(TextUnits units, const ByteTable* narrow, std::size_t readBytes)
+TextIndexer::TextIndexer(TextUnits units, const ByteTable* narrow, std::size_t readBytes,
+                         qint64 textBytes)
     : units_(units)
     , narrow_(narrow)
-    , readBytes_(std::uint32_t(readBytes)) {}
+    , readBytes_(std::uint32_t(readBytes))
+    , textBytes_(textBytes) {}
 
 void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qint64 at) {
     const std::size_t u = unitBytes(units_);
@@ -59,6 +65,12 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
     // The last start is where the text ends, which the next block starts.
     const std::size_t added = index_.lineStarts.size() - 1;
     const std::size_t from = lineStarts_.size();
+    if (from == 0 && end > start && textBytes_ > qint64(end - start)) {
+        // Lines of a log are much alike in length: the first block tells
+        // about how many the whole text holds, and a little more is kept.
+        const double perByte = double(added) / double(end - start);
+        lineStarts_.reserve(std::size_t(perByte * double(textBytes_) * (1 + SpareShare)) + 64);
+    }
     lineStarts_.resize(from + added);
     const std::uint32_t base = std::uint32_t(at);
     const std::uint32_t* block = index_.lineStarts.data();
@@ -80,7 +92,11 @@ void TextIndexer::add(BigBuffer& buffer, std::size_t start, std::size_t end, qin
 
 std::shared_ptr<TextChunk> TextIndexer::chunk(std::shared_ptr<const LineSource> source) {
     lineStarts_.push_back(std::uint32_t(textEnd_));
-    lineStarts_.shrink_to_fit();
+    // What was kept in advance and not used stays unless it is much: giving it
+    // back copies the whole index.
+    if (double(lineStarts_.capacity() - lineStarts_.size()) >
+        2 * SpareShare * double(lineStarts_.size()))
+        lineStarts_.shrink_to_fit();
     file_.lineStarts = std::move(lineStarts_);
     file_.special.shrink_to_fit();
     if (units_ != TextUnits::CodePage) {

@@ -26,7 +26,10 @@ std::size_t lastLineStart(const std::uint8_t* p, std::size_t start, std::size_t 
 class TextIndexer {
 public:
     // narrow: as for cutChunk(). A pass reads about readBytes at a time.
-    TextIndexer(TextUnits units, const ByteTable* narrow, std::size_t readBytes);
+    // textBytes, when known, is how long the whole text is: the index is then
+    // sized once from the first block instead of grown and copied.
+    TextIndexer(TextUnits units, const ByteTable* narrow, std::size_t readBytes,
+                qint64 textBytes = 0);
 
     // Indexes the lines of bytes [start, end) of buffer, which stands at
     // byte at of the stored text and holds whole lines.
@@ -40,6 +43,7 @@ private:
     TextUnits units_;
     const ByteTable* narrow_;
     std::uint32_t readBytes_;
+    qint64 textBytes_;
     CutIndex index_;
     TextChunk::FileIndex file_;             // what the chunk keeps
     std::vector<std::uint32_t> lineStarts_; // of the lines indexed so far
