@@ -1,11 +1,10 @@
 #include "events/EventExport.h"
 
-#include "events/LineReader.h"
-
 #include "events/EventLine.h"
+#include "events/RowRuns.h"
+#include "events/SharedWork.h"
 
 #include "platform/AnsiCodePage.h"
-#include "platform/BigBuffer.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 
@@ -14,7 +13,10 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,52 +36,57 @@ namespace {
                             .arg(FileSystem::fullPath(file.fileName()), file.errorString()));
 }
 
-// Rows between two looks at the cancel flag and two progress reports.
-constexpr int RowsPerStep = 1 << 16;
+// Rows of one piece of work: encoded by one thread, written in one go.
+constexpr int RowsPerRun = 1 << 15;
+// Runs encoded ahead of the one the file waits for, at most, per thread.
+constexpr std::size_t RunsAheadPerThread = 3;
 
-// Collects the file's bytes and hands them to the file in large writes.
+// The bytes of one run of rows, as the file will hold them.
 class Output {
 public:
-    explicit Output(QSaveFile& file)
-        : file_(file)
-        , buffer_(Capacity) {}
-
     // Units of a piece converted per step: at most 4 bytes each fit the buffer.
     static constexpr std::size_t Step = 64 * 1024;
 
-    // Room for n more bytes, n at most 4 * Step; commit() says how many were used.
+    // Room for n more bytes; commit() says how many were used.
     char* reserve(std::size_t n) {
-        if (used_ + n > Capacity)
-            flush();
-        return data() + used_;
+        if (n > capacity_ - used_)
+            grow(used_ + n);
+        return bytes_.get() + used_;
     }
     void commit(std::size_t n) { used_ += n; }
-
     void append(const char* p, std::size_t n) {
         if (n == 0)
             return;
-        if (n > Capacity - used_) {
-            flush();
-            if (n > Capacity / 2) {
-                writeAll(p, n);
-                return;
-            }
-        }
-        std::memcpy(data() + used_, p, n);
-        used_ += n;
+        std::memcpy(reserve(n), p, n);
+        commit(n);
     }
 
-    void flush() {
-        writeAll(data(), used_);
-        used_ = 0;
-    }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return used_; }
+    void clear() { used_ = 0; }
 
 private:
-    static constexpr std::size_t Capacity = 8 * 1024 * 1024;
+    void grow(std::size_t atLeast) {
+        const std::size_t capacity = std::max({atLeast, 2 * capacity_, std::size_t(1) << 20});
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (used_ > 0)
+            std::memcpy(larger.get(), bytes_.get(), used_);
+        bytes_ = std::move(larger);
+        capacity_ = capacity;
+    }
 
-    char* data() { return reinterpret_cast<char*>(buffer_.data()); }
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
 
-    void writeAll(const char* p, std::size_t n) {
+// Hands the file its bytes and asks the disk to start on them.
+class FileWriter {
+public:
+    explicit FileWriter(QSaveFile& file)
+        : file_(file) {}
+
+    void write(const char* p, std::size_t n) {
         const qint64 from = written_;
         while (n > 0) {
             const qint64 written = file_.write(p, qint64(n));
@@ -94,9 +101,8 @@ private:
         FileSystem::startWriteBack(file_.handle(), from, written_ - from);
     }
 
+private:
     QSaveFile& file_;
-    BigBuffer buffer_; // only the pages written to are ever touched
-    std::size_t used_ = 0;
     qint64 written_ = 0;
 };
 
@@ -217,6 +223,10 @@ private:
 // Description through a surrogate pair leaves.
 class Utf8Bytes : public AsciiAsBytes {
 public:
+    Utf8Bytes()
+        : codePage_(AnsiCodePage::singleByteTable())
+        , codePageKeepsAscii_(keepsAscii(codePage_)) {}
+
     bool put(const Piece& piece, Output& out) const {
         return piece.text.visit([&](auto units) {
             return put(units.data() + piece.from, std::size_t(piece.length), piece.text.byteTable(),
@@ -244,13 +254,26 @@ private:
         return d;
     }
 
-    static bool put(const std::uint8_t* p, std::size_t n, const ByteTable* table, Output& out) {
+    bool put(const std::uint8_t* p, std::size_t n, const ByteTable* table, Output& out) const {
+        const bool asciiAsIs =
+            !table || (table == codePage_ ? codePageKeepsAscii_ : keepsAscii(table));
         for (std::size_t done = 0; done < n;) {
             const std::size_t k = std::min(n - done, Output::Step);
             char* begin = out.reserve(3 * k);
             char* d = begin;
-            for (std::size_t i = done; i < done + k; ++i)
+            for (std::size_t i = done; i < done + k;) {
+                // ASCII is its own UTF-8: eight such bytes are copied as they are.
+                std::uint64_t eight;
+                if (asciiAsIs && i + 8 <= done + k &&
+                    (std::memcpy(&eight, p + i, 8), !(eight & 0x8080808080808080ull))) {
+                    std::memcpy(d, &eight, 8);
+                    d += 8;
+                    i += 8;
+                    continue;
+                }
                 d = unit(d, table ? (*table)[p[i]] : char16_t(p[i]));
+                ++i;
+            }
             out.commit(std::size_t(d - begin));
             done += k;
         }
@@ -260,7 +283,7 @@ private:
     static bool put(const char16_t* p, std::size_t n, const ByteTable*, Output& out) {
         for (std::size_t i = 0; i < n;) {
             const std::size_t stop = std::min(n, i + Output::Step);
-            char* begin = out.reserve(4 * Output::Step + 4);
+            char* begin = out.reserve(4 * (stop - i) + 4);
             char* d = begin;
             while (i < stop) {
                 const char16_t c = p[i++];
@@ -276,6 +299,9 @@ private:
         }
         return true;
     }
+
+    const ByteTable* codePage_;
+    bool codePageKeepsAscii_;
 };
 
 // UTF-16, little-endian: holds every code unit as it is.
@@ -321,22 +347,152 @@ public:
     }
 };
 
-// Calls f(line) for the line of each row shown, row 0 first, telling
-// progress how far it got; throws WorkCancelled once progress tells so.
-template <class F>
-bool forEachRowLine(const LineList& lines, const RowMap& rows, const QString& name,
-                    WorkProgress& progress, F f) {
-    LineReader reader(lines);
-    for (int row = 0; row < rows.count(); ++row) {
-        if (row % RowsPerStep == 0) {
-            progress.checkCancelled();
-            progress.reading(name, row, rows.count());
-        }
-        if (!f(reader.line(rows.line(row).value)))
+// Appends the row's line as Time "|" Type "|" Description and CR LF; false
+// when some character has no code in encoding.
+template <class Encoding> bool putRow(LineText line, const Encoding& encoding, Output& out) {
+    static constexpr char Bar = '|';
+    static constexpr char LineEnd[] = "\r\n";
+    const EventSplit s = locateEventFields(line);
+    const bool barFound = s.descriptionStart > s.typeStart;
+    const qsizetype end = s.descriptionStart + s.descriptionLength;
+    // Most lines already read Time "|" Type "|" Description.
+    if (s.timeLength == TimeLength && line.size() > TimeLength && line.at(TimeLength) == u'|' &&
+        barFound) {
+        if (!encoding.put({line, 0, end}, out))
+            return false;
+    } else {
+        if (!encoding.put({line, 0, s.timeLength}, out))
+            return false;
+        encoding.ascii(&Bar, 1, out);
+        if (!encoding.put({line, s.typeStart, s.typeLength}, out))
+            return false;
+        encoding.ascii(&Bar, 1, out);
+        if (!encoding.put({line, s.descriptionStart, s.descriptionLength}, out))
             return false;
     }
+    encoding.ascii(LineEnd, 2, out);
     return true;
 }
+
+// Encodes the rows in runs on the pool's threads and writes the runs to the
+// file in their order, each by whichever thread finds it next and ready. A
+// run waits before it starts while too many are ahead of the file, so memory
+// stays a few runs whatever the disk's pace.
+template <class Encoding> class RunWriter {
+public:
+    RunWriter(const LineList& lines, const RowMap& rows, const Encoding& encoding, FileWriter& file,
+              const QString& name, WorkProgress& progress)
+        : rows_(rows)
+        , encoding_(encoding)
+        , file_(file)
+        , name_(name)
+        , progress_(progress)
+        , runs_(rowRuns(lines, rows, 0, rows.count(), RowsPerRun))
+        , done_(runs_.size()) {}
+
+    // False when some character has no code in encoding; throws
+    // WorkCancelled, and PlatformError when a file cannot be read or written.
+    bool run() {
+        const int threads = WorkSplit{}.threadCount();
+        ahead_ = RunsAheadPerThread * std::size_t(threads);
+        runShared(runs_.size(), threads, [&](std::size_t i) {
+            try {
+                take(i);
+            } catch (...) {
+                stop(false);
+                throw;
+            }
+        });
+        return !unfit_;
+    }
+
+private:
+    void take(std::size_t i) {
+        std::unique_ptr<Output> out;
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            // The run the file waits for never waits here.
+            room_.wait(hold, [&] { return stopped_ || i < next_ + ahead_; });
+            if (stopped_)
+                return;
+            if (spare_.empty()) {
+                out = std::make_unique<Output>();
+            } else {
+                out = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        progress_.checkCancelled();
+        if (!encode(runs_[i], *out)) {
+            stop(true);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            done_[i] = std::move(out);
+            if (writing_)
+                return;
+            writing_ = true;
+        }
+        writeReady();
+    }
+
+    bool encode(const RowRun& inChunk, Output& out) const {
+        const RowRunText text = readRun(rows_, inChunk);
+        const RowRun& run = text.run;
+        for (int row = run.firstRow; row < run.endRow; ++row)
+            if (!putRow(run.chunk->line(rows_.line(row).value - run.lineBase), encoding_, out))
+                return false;
+        return true;
+    }
+
+    void writeReady() {
+        for (;;) {
+            std::unique_ptr<Output> out;
+            std::size_t k;
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                if (stopped_ || next_ == done_.size() || !done_[next_]) {
+                    writing_ = false;
+                    return;
+                }
+                k = next_;
+                out = std::move(done_[k]);
+            }
+            progress_.reading(name_, runs_[k].firstRow, rows_.count());
+            file_.write(out->data(), out->size());
+            out->clear();
+            const std::lock_guard<std::mutex> hold(lock_);
+            spare_.push_back(std::move(out));
+            next_ = k + 1;
+            room_.notify_all();
+        }
+    }
+
+    void stop(bool unfit) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        stopped_ = true;
+        unfit_ |= unfit;
+        room_.notify_all();
+    }
+
+    const RowMap& rows_;
+    const Encoding& encoding_;
+    FileWriter& file_;
+    const QString& name_;
+    WorkProgress& progress_;
+    const std::vector<RowRun> runs_;
+    std::size_t ahead_ = 0;
+
+    std::mutex lock_;
+    std::condition_variable room_;
+    std::vector<std::unique_ptr<Output>> done_; // encoded, not yet written
+    std::vector<std::unique_ptr<Output>> spare_;
+    std::size_t next_ = 0; // the run the file waits for
+    bool writing_ = false;
+    bool stopped_ = false;
+    bool unfit_ = false;
+};
 
 // Writes every row through encoding; false when some character has no code
 // there, with nothing written.
@@ -346,36 +502,11 @@ bool writeRows(const LineList& lines, const RowMap& rows, const QString& fileNam
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         cannotCreate(fileName, file.errorString());
-    Output out(file);
-    out.append(byteOrderMark.data(), std::size_t(byteOrderMark.size()));
-    static constexpr char Bar = '|';
-    static constexpr char LineEnd[] = "\r\n";
+    FileWriter out(file);
+    out.write(byteOrderMark.data(), std::size_t(byteOrderMark.size()));
     const QString name = QFileInfo(fileName).fileName();
-    const bool complete = forEachRowLine(lines, rows, name, progress, [&](LineText line) {
-        const EventSplit s = locateEventFields(line);
-        const bool barFound = s.descriptionStart > s.typeStart;
-        const qsizetype end = s.descriptionStart + s.descriptionLength;
-        // Most lines already read Time "|" Type "|" Description.
-        if (s.timeLength == TimeLength && line.size() > TimeLength && line.at(TimeLength) == u'|' &&
-            barFound) {
-            if (!encoding.put({line, 0, end}, out))
-                return false;
-        } else {
-            if (!encoding.put({line, 0, s.timeLength}, out))
-                return false;
-            encoding.ascii(&Bar, 1, out);
-            if (!encoding.put({line, s.typeStart, s.typeLength}, out))
-                return false;
-            encoding.ascii(&Bar, 1, out);
-            if (!encoding.put({line, s.descriptionStart, s.descriptionLength}, out))
-                return false;
-        }
-        encoding.ascii(LineEnd, 2, out);
-        return true;
-    });
-    if (!complete)
+    if (!RunWriter<Encoding>(lines, rows, encoding, out, name, progress).run())
         return false; // the temporary file goes with file
-    out.flush();
     if (!file.commit()) {
         if (file.error() == QFileDevice::WriteError)
             streamWriteError(file);

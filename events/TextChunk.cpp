@@ -70,17 +70,6 @@ private:
 // chunk may later stand where one stood.
 std::atomic<std::uint64_t> chunksMade{0};
 
-// Whether the table reads ASCII bytes as ASCII, as a scan for ASCII needs of
-// lines it reads as their bytes.
-bool keepsAscii(const ByteTable* table) {
-    if (!table)
-        return true;
-    for (char16_t b = 0; b < 0x80; ++b)
-        if ((*table)[b] != b)
-            return false;
-    return true;
-}
-
 } // namespace
 
 struct TextChunk::FileText {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -95,8 +96,24 @@ private slots:
     void replacesAnExistingFile();
     void cannotCreateLeavesEverythingAsItWas();
     void failedWriteKeepsTheOldFile();
+    void rowsOfManyBlocksKeepTheirOrder_data();
+    void rowsOfManyBlocksKeepTheirOrder();
+    void cancelledInTheMiddleKeepsTheOldFile();
 
 private:
+    // A log of so many lines that an export writes it in many pieces, loaded
+    // from its file; line wideAt, if any, holds a character Windows-1252 lacks.
+    void loadLongLog(TStringList2& log, int wideAt = -1) const {
+        QString text;
+        for (int i = 0; i < 200000; ++i)
+            text += QStringLiteral("2026-11-03 14:%1:07|Table|hand %2 of a long evening%3\n")
+                        .arg(i / 4000 % 60, 2, 10, QChar(u'0'))
+                        .arg(i)
+                        .arg(i == wideAt ? QStringLiteral(" \u0416") : QString());
+        writeFile(path("long.txt"), "\xEF\xBB\xBF" + text.toUtf8());
+        log.LoadFromFile(path("long.txt"));
+    }
+
     std::unique_ptr<QTemporaryDir> dir;
     QString path(const QString& name) const { return dir->filePath(name); }
 };
@@ -272,6 +289,58 @@ void ExportTest::failedWriteKeepsTheOldFile() {
 #else
     QSKIP("needs a file size limit to make writes fail");
 #endif
+}
+
+void ExportTest::rowsOfManyBlocksKeepTheirOrder_data() {
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<int>("wideAt");
+
+    QTest::newRow("every row") << QString() << -1;
+    QTest::newRow("rows far apart") << QStringLiteral("77") << -1;
+    QTest::newRow("a character the code page lacks, late") << QString() << 190000;
+    QTest::newRow("the same, under a filter") << QStringLiteral("9") << 199999;
+}
+
+void ExportTest::rowsOfManyBlocksKeepTheirOrder() {
+    QFETCH(QString, include);
+    QFETCH(int, wideAt);
+    TStringList2 log;
+    loadLongLog(log, wideAt);
+    Table t(log);
+    if (!include.isEmpty()) {
+        FilterSettings settings;
+        settings.IncludeList = QStringList{include};
+        ApplyFilters(t.table, settings);
+    }
+    QString expected;
+    for (int i = 0; i < t.table.rowCount(); ++i) {
+        const EventRow row = t.table.row(i);
+        expected += row.Time + "|" + row.Type + "|" + row.Description + "\r\n";
+    }
+    exportEvents(t.table.EventLines, t.table.rows(), path("out.txt"));
+    QCOMPARE(contentOf(path("out.txt")),
+             wideAt < 0 ? expected.toLatin1() : "\xEF\xBB\xBF" + expected.toUtf8());
+}
+
+void ExportTest::cancelledInTheMiddleKeepsTheOldFile() {
+    // Cancels once the export has written a few pieces.
+    class CancelLater : public WorkProgress {
+    public:
+        std::atomic<int> pieces{0};
+        void reading(const QString&, int, int) override { ++pieces; }
+        bool cancelled() const override { return pieces >= 3; }
+    } progress;
+    const QByteArray old("old export\r\n");
+    writeFile(path("out.txt"), old);
+    TStringList2 log;
+    loadLongLog(log);
+    Table t(log);
+
+    QVERIFY_THROWS_EXCEPTION(
+        WorkCancelled, exportEvents(t.table.EventLines, t.table.rows(), path("out.txt"), progress));
+    QVERIFY(progress.pieces >= 3);
+    QCOMPARE(contentOf(path("out.txt")), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), (QStringList{"long.txt", "out.txt"}));
 }
 
 QTEST_GUILESS_MAIN(ExportTest)
