@@ -2,7 +2,7 @@
 
 #include "events/EventLine.h"
 #include "events/RowRuns.h"
-#include "events/SharedWork.h"
+#include "events/WorkSplit.h"
 
 #include "platform/AnsiCodePage.h"
 #include "platform/FileSystem.h"
@@ -395,7 +395,7 @@ public:
     bool run() {
         const int threads = WorkSplit{}.threadCount();
         ahead_ = RunsAheadPerThread * std::size_t(threads);
-        runShared(runs_.size(), threads, [&](std::size_t i) {
+        WorkPool::runShared(runs_.size(), threads, [&](std::size_t i) {
             try {
                 take(i);
             } catch (...) {

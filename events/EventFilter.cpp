@@ -487,7 +487,7 @@ FilterResult filterLines(const LineList& lines, const FilterSettings& settings, 
     // Each task marks its kept lines in its own words of one bit set...
     BigBuffer keptBits(words * sizeof(std::uint64_t));
     auto* bits = reinterpret_cast<std::uint64_t*>(keptBits.data());
-    runShared(tasks.size(), threads, [&](std::size_t t) {
+    WorkPool::runShared(tasks.size(), threads, [&](std::size_t t) {
         progress.checkCancelled();
         Task& task = tasks[t];
         std::fill_n(bits + task.firstWord, wordsFor(task.last - task.first), 0);
@@ -507,7 +507,7 @@ FilterResult filterLines(const LineList& lines, const FilterSettings& settings, 
     kept.reserve(total);
     adviseHugePages(kept.data(), total * sizeof(LineIndex));
     kept.resize(total);
-    runShared(tasks.size(), threads, [&](std::size_t t) {
+    WorkPool::runShared(tasks.size(), threads, [&](std::size_t t) {
         const Task& task = tasks[t];
         LineIndex* out = kept.data() + task.keptBefore;
         for (std::size_t w = 0; w < wordsFor(task.last - task.first); ++w)

@@ -4,7 +4,7 @@
 #include "events/FilterSettings.h"
 #include "events/LineList.h"
 #include "events/RowMap.h"
-#include "events/SharedWork.h"
+#include "events/WorkSplit.h"
 #include "platform/WorkProgress.h"
 
 #include <vector>

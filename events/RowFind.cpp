@@ -18,7 +18,7 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
     // answers, and no run after it needs looking at.
     std::vector<int> hits(n, -1);
     std::atomic<std::size_t> best{n};
-    runShared(n, split_.threadCount(), [&](std::size_t i) {
+    WorkPool::runShared(n, split_.threadCount(), [&](std::size_t i) {
         if (progress.cancelled() || i > best)
             return;
         const RowRun& run = runs[last ? n - 1 - i : i];
@@ -59,7 +59,7 @@ std::optional<FindHit> RowFind::next(int selected, bool backwards,
 std::optional<int> RowFind::count(const WorkProgress& progress) const {
     const std::vector<RowRun> runs = rowRuns(lines_, rows_, 0, rows_.count(), split_.linesPerTask);
     std::atomic<int> total{0};
-    runShared(runs.size(), split_.threadCount(), [&](std::size_t i) {
+    WorkPool::runShared(runs.size(), split_.threadCount(), [&](std::size_t i) {
         if (progress.cancelled())
             return;
         int inRun = 0;

@@ -2,7 +2,7 @@
 
 #include "events/EventTable.h"
 #include "events/RowScan.h"
-#include "events/SharedWork.h"
+#include "events/WorkSplit.h"
 #include "platform/WorkProgress.h"
 
 #include <QString>

@@ -193,7 +193,7 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
                                                                    : LinePart::Whole);
     std::vector<RunCount> counted(runs.size());
     std::vector<RunCount> marks(scan ? runs.size() : 0);
-    runShared(runs.size(), split.threadCount(), [&](std::size_t i) {
+    WorkPool::runShared(runs.size(), split.threadCount(), [&](std::size_t i) {
         if (progress.cancelled())
             return;
         const RowRun& run = runs[i];

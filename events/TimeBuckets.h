@@ -3,7 +3,7 @@
 #include "events/HighlightRules.h"
 #include "events/LineList.h"
 #include "events/RowMap.h"
-#include "events/SharedWork.h"
+#include "events/WorkSplit.h"
 #include "platform/WorkProgress.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "platform/WorkPool.h"
 
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +57,10 @@ void WorkPool::start(std::function<void()> task) {
 
 bool WorkPool::busy() {
     return pool().activeThreadCount() > 0;
+}
+
+int WorkPool::coreCount() {
+    return std::max(1, QThread::idealThreadCount());
 }
 
 void WorkPool::runShared(std::size_t count, int threads,

@@ -15,6 +15,9 @@ void start(std::function<void()> task);
 // Some task is still running or waiting, abandoned work included.
 bool busy();
 
+// How many threads a data-parallel pass runs on: one a core.
+int coreCount();
+
 // Runs work(i) for every i below count on up to threads threads, the
 // calling one included, each taking the next i in ascending order; the
 // first exception is rethrown once all have ended. A helper that starts

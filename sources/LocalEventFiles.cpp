@@ -1,16 +1,15 @@
 #include "sources/LocalEventFiles.h"
 
-#include "events/SharedWork.h"
 #include "platform/FileSystem.h"
 #include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/ShellFolders.h"
+#include "platform/WorkPool.h"
 #include "sources/EventLogFile.h"
 #include "sources/LoadLimits.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -37,8 +36,9 @@ public:
         , results_(std::size_t(paths.size())) {}
 
     std::vector<Result> run() {
-        const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(paths_.size())));
-        runShared(std::size_t(paths_.size()), threads, [this](std::size_t i) { read(int(i)); });
+        const int threads = std::max(1, std::min(WorkPool::coreCount(), int(paths_.size())));
+        WorkPool::runShared(std::size_t(paths_.size()), threads,
+                            [this](std::size_t i) { read(int(i)); });
         return std::move(results_);
     }
 
