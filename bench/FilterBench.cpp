@@ -5,6 +5,7 @@
 #include "bench/BenchSupport.h"
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
+#include "platform/WorkPool.h"
 #include "tests/support/EventViews.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -141,7 +141,7 @@ void measureOnce(Month& month, const QString& include, const QDir& scratch, bool
 
 void printMonth(QTextStream& out, const Month& m, const QString& include, const FilterFigures& f) {
     out << "files             " << m.names.size() << ", " << bench::megabytes(m.bytes) << ", "
-        << m.lines << " lines, " << std::thread::hardware_concurrency() << " cores\n";
+        << m.lines << " lines, " << WorkPool::coreCount() << " cores\n";
     out << "grep -F -i -c     " << ms(f.grep) << " (reference), " << f.grepCount << " lines hold \""
         << include << "\"\n\n";
     out << qSetFieldWidth(40) << Qt::left << "ApplyFilters" << qSetFieldWidth(0)
@@ -174,7 +174,7 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const QString
     side.figure("files", a.names.size(), b.names.size(), 0, {});
     side.figure("MB", a.bytes / 1e6, b.bytes / 1e6, 1, {});
     side.figure("lines", a.lines, b.lines, 0, {},
-                QString::number(std::thread::hardware_concurrency()) + " cores");
+                QString::number(WorkPool::coreCount()) + " cores");
     side.milliseconds("grep -F -i -c", fa.grep, fb.grep, 0, "(reference)");
     side.figure("lines holding \"" + include + "\"", fa.grepCount.toDouble(),
                 fb.grepCount.toDouble(), 0, {}, "(grep)");

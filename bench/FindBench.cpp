@@ -11,6 +11,7 @@
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
 #include "events/TimeBuckets.h"
+#include "platform/WorkPool.h"
 #include "ui/Main.h"
 #include "ui/TimeStrip.h"
 
@@ -19,7 +20,6 @@
 #include <QTextStream>
 #include <memory>
 #include <numeric>
-#include <thread>
 
 namespace {
 
@@ -181,7 +181,7 @@ void measureOnce(Month& month, FindFigures& best) {
 
 void printMonth(QTextStream& out, const Month& m, const FindFigures& f) {
     out << "files             " << m.names.size() << ", " << bench::megabytes(m.bytes) << ", "
-        << m.lines << " lines, " << std::thread::hardware_concurrency() << " cores\n\n";
+        << m.lines << " lines, " << WorkPool::coreCount() << " cores\n\n";
     out << "RowFind, all rows   find next, all passed   count         grep -F -i -c (reference)"
            "   next / grep (target 1.0x)\n";
     for (std::size_t i = 0; i < std::size(Cases); ++i) {
@@ -214,7 +214,7 @@ void printMonths(QTextStream& out, const Month& a, const Month& b, const FindFig
     side.figure("files", a.names.size(), b.names.size(), 0, {});
     side.figure("MB", a.bytes / 1e6, b.bytes / 1e6, 1, {});
     side.figure("lines", a.lines, b.lines, 0, {},
-                QString::number(std::thread::hardware_concurrency()) + " cores");
+                QString::number(WorkPool::coreCount()) + " cores");
     for (std::size_t i = 0; i < std::size(Cases); ++i) {
         const CaseFigures& ca = fa.cases[i];
         const CaseFigures& cb = fb.cases[i];

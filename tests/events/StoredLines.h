@@ -5,7 +5,7 @@
 // does.
 #include "events/LineList.h"
 #include "events/RowMap.h"
-#include "events/SharedWork.h"
+#include "events/WorkSplit.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/WorkProgress.h"
 #include "sources/ResponseText.h"
