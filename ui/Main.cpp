@@ -9,6 +9,7 @@
 #include "platform/WorkPool.h"
 #include "settings/HighlightSettings.h"
 #include "sources/LocalEventFiles.h"
+#include "sources/RemoteEventFiles.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
@@ -417,6 +418,7 @@ void TMainForm::showLoadedEvents(const LoadedEvents& events) {
     followsRemote_ = events.remote;
     followedFiles_ = events.remote ? FollowedFiles() : FollowedFiles(events.parts);
     followedDay_ = todaysDay(events, QDate::currentDate());
+    followedSource_ = events.source;
     followState_.clear();
     followStateIsError_ = false;
     lastGrew_ = QTime();
@@ -841,7 +843,7 @@ void TMainForm::lookAgain() {
     // Nothing changes under a dialog or under work that holds the window.
     if (!follow_.follow || followWork_.isBusy() || isWorking() || QApplication::activeModalWidget())
         return;
-    if (followsRemote_ ? followedDay_.isEmpty() || !FileSelectForm : followedFiles_.isEmpty())
+    if (followsRemote_ ? followedDay_.isEmpty() || !followedSource_ : followedFiles_.isEmpty())
         return;
     // The filter's settings live in its dialog.
     if (table_.FilterActive && !FilterForm)
@@ -849,18 +851,13 @@ void TMainForm::lookAgain() {
     std::optional<FilterSettings> filter;
     if (table_.FilterActive)
         filter = FilterForm->settings();
-    TFileSelectForm::DayFetch fetch;
-    if (followsRemote_)
-        fetch = FileSelectForm->dayFetch();
-    if (followsRemote_ && !fetch)
-        return;
     followWork_.start<FollowUpdate>(
         [shown = shown_, filter, hidden = otherTypesHidden_, files = followedFiles_,
-         day = followedDay_, fetch](LoadReport& report) mutable {
+         day = followedDay_, source = followedSource_](LoadReport& report) mutable {
             FollowUpdate update;
             try {
-                if (fetch) {
-                    const LoadResult fetched = fetch(day.entry(), report);
+                if (source) {
+                    const LoadResult fetched = fetchDays(source, {day.entry()}, report);
                     if (fetched.failed())
                         update.step.error = fetched.error;
                     else

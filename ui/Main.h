@@ -193,6 +193,7 @@ private:
     FollowSettings follow_;
     FollowedFiles followedFiles_;
     FollowedDay followedDay_;
+    std::shared_ptr<const RemoteSource> followedSource_;
     bool followsRemote_ = false;
     FollowWatch* followWatch_;
     QAction* followAction_;
