@@ -488,7 +488,7 @@ void TMainForm::showOtherTypesHidden(qsizetype count) {
 
 void TMainForm::filterRows(const LineList& lines, int files) {
     filterWork_.start<FilterResult>(
-        [lines, settings = FilterForm->settings()](LoadReport& report) {
+        [lines, settings = filter_](LoadReport& report) {
             QElapsedTimer clock;
             clock.start();
             report.reading(QStringLiteral("the events"), 0, 1);
@@ -511,7 +511,12 @@ void TMainForm::SelectFilesBtnClick() {
 
 void TMainForm::SetFiltersBtnClick() {
     if (FilterForm->exec() == QDialog::Accepted)
-        filterRows(table_.EventLines, shownFiles_);
+        applyFilter(FilterForm->settings());
+}
+
+void TMainForm::applyFilter(const FilterSettings& settings) {
+    filter_ = settings;
+    filterRows(table_.EventLines, shownFiles_);
 }
 
 void TMainForm::RemoveFiltersBtnClick() {
@@ -692,7 +697,7 @@ void TMainForm::timeStripDragged(int first, int last) {
         return;
     // As "Ok" in the filter dialog, then "Set Filters"' rebuild.
     FilterForm->storeTimeRange(start, end);
-    filterRows(table_.EventLines, shownFiles_);
+    applyFilter(FilterForm->settings());
 }
 
 void TMainForm::openFind() {
@@ -845,12 +850,9 @@ void TMainForm::lookAgain() {
         return;
     if (followsRemote_ ? followedDay_.isEmpty() || !followedSource_ : followedFiles_.isEmpty())
         return;
-    // The filter's settings live in its dialog.
-    if (table_.FilterActive && !FilterForm)
-        return;
     std::optional<FilterSettings> filter;
     if (table_.FilterActive)
-        filter = FilterForm->settings();
+        filter = filter_;
     followWork_.start<FollowUpdate>(
         [shown = shown_, filter, hidden = otherTypesHidden_, files = followedFiles_,
          day = followedDay_, source = followedSource_](LoadReport& report) mutable {
