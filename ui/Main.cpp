@@ -3,13 +3,11 @@
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
-#include "events/RowGrowth.h"
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
 #include "settings/HighlightSettings.h"
 #include "sources/LocalEventFiles.h"
-#include "sources/RemoteEventFiles.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
@@ -80,16 +78,6 @@ template <class T> void releaseOnPool(std::shared_ptr<T> held) {
 }
 
 } // namespace
-
-// What a look at the followed logs found, the rows of it, and how far the
-// logs are read once it is shown.
-struct FollowUpdate {
-    FollowStep step;
-    GrownRows rows;
-    FollowedFiles files;
-    FollowedDay day;
-    bool stateKept = true; // false when the look failed part-way
-};
 
 TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     : QMainWindow(parent)
@@ -415,10 +403,7 @@ void TMainForm::TopPanelResize() {
 void TMainForm::showLoadedEvents(const LoadedEvents& events) {
     // What is followed from now on is what was loaded.
     followWork_.cancel();
-    followsRemote_ = events.remote;
-    followedFiles_ = events.remote ? FollowedFiles() : FollowedFiles(events.parts);
-    followedDay_ = todaysDay(events, QDate::currentDate());
-    followedSource_ = events.source;
+    followed_ = FollowedLogs(events, QDate::currentDate());
     followState_.clear();
     followStateIsError_ = false;
     lastGrew_ = QTime();
@@ -827,8 +812,8 @@ void TMainForm::startFollowing() {
     followWatch_->stop();
     if (!follow_.follow) {
         followWork_.cancel();
-    } else if (followsRemote_) {
-        if (!followedDay_.isEmpty())
+    } else if (followed_.isRemote()) {
+        if (!followed_.isEmpty())
             followWatch_->pollEvery(follow_.intervalSeconds * 1000);
     } else {
         watchFollowedFiles();
@@ -838,7 +823,7 @@ void TMainForm::startFollowing() {
 
 void TMainForm::watchFollowedFiles() {
     QStringList paths;
-    for (const FollowedFile& file : followedFiles_.files())
+    for (const FollowedFile& file : followed_.files().files())
         paths.append(file.path);
     if (!paths.isEmpty())
         followWatch_->watchFiles(paths);
@@ -848,42 +833,14 @@ void TMainForm::lookAgain() {
     // Nothing changes under a dialog or under work that holds the window.
     if (!follow_.follow || followWork_.isBusy() || isWorking() || QApplication::activeModalWidget())
         return;
-    if (followsRemote_ ? followedDay_.isEmpty() || !followedSource_ : followedFiles_.isEmpty())
+    if (followed_.isEmpty())
         return;
-    std::optional<FilterSettings> filter;
+    ShownRows shown{shown_->lines, shown_->rows, otherTypesHidden_, std::nullopt};
     if (table_.FilterActive)
-        filter = filter_;
+        shown.filter = filter_;
     followWork_.start<FollowUpdate>(
-        [shown = shown_, filter, hidden = otherTypesHidden_, files = followedFiles_,
-         day = followedDay_, source = followedSource_](LoadReport& report) mutable {
-            FollowUpdate update;
-            try {
-                if (source) {
-                    const LoadResult fetched = fetchDays(source, {day.entry()}, report);
-                    if (fetched.failed())
-                        update.step.error = fetched.error;
-                    else
-                        update.step = day.take(shown->lines, fetched.events.LoadedLines);
-                } else {
-                    update.step = files.lookAgain(shown->lines);
-                }
-                if (update.step.changed)
-                    update.rows = growRows(shown->rows, hidden, shown->lines, update.step.lines,
-                                           update.step.keptLines, filter ? &*filter : nullptr);
-            } catch (const std::bad_alloc&) {
-                update = {};
-                update.stateKept = false;
-                update.step.error = QStringLiteral("Not enough memory for the lines added");
-            } catch (const PlatformError& e) {
-                update = {};
-                update.stateKept = false;
-                update.step.error = e.text();
-            }
-            if (update.stateKept) {
-                update.files = std::move(files);
-                update.day = std::move(day);
-            }
-            return update;
+        [followed = followed_, shown = std::move(shown)](LoadReport& report) {
+            return followed.lookAgain(shown, report);
         },
         [this, version = linesVersion_](FollowUpdate update) {
             showFollowed(std::move(update), version);
@@ -895,12 +852,8 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
     if (version != linesVersion_ || !follow_.follow)
         return;
     const FollowStep& step = update.step;
-    if (update.stateKept) {
-        if (followsRemote_)
-            followedDay_ = std::move(update.day);
-        else
-            followedFiles_ = std::move(update.files);
-    }
+    if (update.followed)
+        followed_ = std::move(*update.followed);
     // A failure shows until a look succeeds, a file read again until the next growth.
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     if (!step.error.isEmpty())
@@ -933,7 +886,7 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
         lastGrew_ = QTime::currentTime();
     }
     // A new day's file, or a file made again under its name, is watched too.
-    if (!followsRemote_)
+    if (!followed_.isRemote())
         watchFollowedFiles();
     UpdateStatusBar();
     updateFollowNote();
@@ -942,9 +895,9 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
 QString TMainForm::followNote() const {
     if (!follow_.follow)
         return {};
-    if (followsRemote_ ? followedDay_.isEmpty() : followedFiles_.isEmpty())
-        return followsRemote_ ? QStringLiteral("Following: today's day is not loaded")
-                              : QStringLiteral("Following: no files loaded");
+    if (followed_.isEmpty())
+        return followed_.isRemote() ? QStringLiteral("Following: today's day is not loaded")
+                                    : QStringLiteral("Following: no files loaded");
     QString note = QStringLiteral("Following");
     if (lastGrew_.isValid())
         note += QStringLiteral(", last grew at ") + lastGrew_.toString(QStringLiteral("HH:mm:ss"));

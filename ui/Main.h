@@ -6,8 +6,7 @@
 #include "settings/FollowSettings.h"
 #include "settings/SettingsUi.h"
 #include "settings/WindowSettings.h"
-#include "sources/FollowedDay.h"
-#include "sources/FollowedFiles.h"
+#include "sources/Following.h"
 #include "sources/LoadedEvents.h"
 #include "ui/BackgroundWork.h"
 #include "ui/EventListView.h"
@@ -31,7 +30,6 @@ class TFileSelectForm;
 class TFilterForm;
 class TimeStrip;
 class FollowWatch;
-struct FollowUpdate;
 
 // The main window: the four commands, the list of the rows shown and a
 // three-panel status bar. It owns the event table and shows what the file
@@ -198,10 +196,7 @@ private:
     // logs that started before one is dropped.
     int linesVersion_ = 0;
     FollowSettings follow_;
-    FollowedFiles followedFiles_;
-    FollowedDay followedDay_;
-    std::shared_ptr<const RemoteSource> followedSource_;
-    bool followsRemote_ = false;
+    FollowedLogs followed_;
     FollowWatch* followWatch_;
     QAction* followAction_;
     QLabel* followNote_;
