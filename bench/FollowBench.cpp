@@ -5,7 +5,6 @@
 // the same way: what each request fetches and adds, and the UI's time.
 #include "bench/BenchSupport.h"
 #include "bench/WindowBench.h"
-#include "events/EventFilter.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/Main.h"
@@ -223,7 +222,8 @@ bool followMonth(QTextStream& out, const bench::MonthFiles& month) {
     // every update.
     filters.ExcludeStrings->setPlainText(QStringLiteral("no such text"));
     filters.OkBtn->click();
-    ApplyFilters(form.table(), filters.settings());
+    form.applyFilter(filters.settings());
+    waitWhile([&] { return form.isWorking(); });
     const int rowsBefore = form.table().rowCount();
     const int linesBefore = form.table().EventLines.count();
     form.setFollowing(true);

@@ -5,9 +5,10 @@
 #include <QStringView>
 #include <array>
 
-// The five filter settings, held by the filter dialog and read by
-// ApplyFilters. They start with the values the dialog's controls have when it
-// is created; StoreSettings replaces all five from the controls' values.
+// The five filter settings, held by the main window, edited in a copy by the
+// filter dialog and read by the filter. They start with the values the
+// dialog's controls have when it is created; StoreSettings replaces all five
+// from the controls' values.
 class FilterSettings {
 public:
     static constexpr int TypeCount = 13;

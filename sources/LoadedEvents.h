@@ -3,7 +3,10 @@
 #include "events/LineList.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
+
+struct RemoteSource;
 
 // A file or day a load appended, so that following can ask it again for what
 // was written since.
@@ -20,6 +23,8 @@ struct LoadedEvents {
     int LoadedFileCount = 0;
     std::vector<LoadedPart> parts; // in the order their lines stand
     bool remote = false;           // the parts are days of a server
+    // Of a remote load: the server to ask for a day again.
+    std::shared_ptr<const RemoteSource> source;
 };
 
 // How a load ended: the lines of the files or days it appended, and on

@@ -181,3 +181,10 @@ LoadResult RemoteEventFiles::LoadRemoteFiles(const RemoteConnection& connection,
                          << clock.elapsed() << "ms";
     return result;
 }
+
+LoadResult fetchDays(const std::shared_ptr<const RemoteSource>& source, const QStringList& entries,
+                     LoadReport& report) {
+    LoadResult result = source->client->LoadRemoteFiles(source->connection, entries, report);
+    result.events.source = source;
+    return result;
+}

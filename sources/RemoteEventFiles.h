@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // The connection fields of the remote page, exactly as typed.
 struct RemoteConnection {
@@ -46,6 +47,20 @@ public:
     LoadResult LoadRemoteFiles(const RemoteConnection& connection, const QStringList& entries,
                                LoadReport& report = LoadReport::none());
 
-    // Lives as long as the dialog: it keeps the cookies between requests.
+    // Lives as long as the dialog, or the lines a load of it fetched: it keeps
+    // the cookies between requests.
     HttpClient HTTP1;
 };
+
+// The server a remote load asked, as it asked it: the client (its cookies, the
+// certificates it trusts) and the connection fields. The load's lines carry it,
+// so that a day is asked for again the same way, from any thread.
+struct RemoteSource {
+    std::shared_ptr<RemoteEventFiles> client;
+    RemoteConnection connection;
+};
+
+// Fetches the days of the entries from source as LoadRemoteFiles does; the
+// result's lines carry source.
+LoadResult fetchDays(const std::shared_ptr<const RemoteSource>& source, const QStringList& entries,
+                     LoadReport& report = LoadReport::none());

@@ -424,13 +424,11 @@ void TFileSelectForm::OKBtnClick() {
         return;
     }
     loaded_.LoadedFileCount = 0;
-    dayFetch_ = [remote = remote_, fields](const QString& entry, LoadReport& report) {
-        return remote->files.LoadRemoteFiles(fields, {entry}, report);
-    };
+    // The lines keep the client, which may outlive the dialog, and the fields.
+    const auto source = std::make_shared<const RemoteSource>(
+        RemoteSource{std::shared_ptr<RemoteEventFiles>(remote_, &remote_->files), fields});
     work_.start<LoadResult>(
-        [remote = remote_, fields, entries](LoadReport& report) {
-            return remote->files.LoadRemoteFiles(fields, entries, report);
-        },
+        [source, entries](LoadReport& report) { return fetchDays(source, entries, report); },
         [this](const LoadResult& result) { loadEnded(result, true); });
 }
 

@@ -55,11 +55,6 @@ public:
     QLineEdit* PWEdit;
     QListWidget* RemoteFileList;
 
-    // Fetches one day again from the server, with the fields of the last
-    // remote load; runs on any thread, while the dialog lives or after.
-    using DayFetch = std::function<LoadResult(const QString& entry, LoadReport& report)>;
-    DayFetch dayFetch() const { return dayFetch_; }
-
     QString LastFolder() const { return LastFolder_; }
     QString statusText() const;
     // A listing or a load is under way.
@@ -107,7 +102,6 @@ private:
     ConnectionSettings settings_{*this};
     // Shared with the work, which may outlive the dialog when abandoned.
     std::shared_ptr<RemoteClient> remote_;
-    DayFetch dayFetch_;
     FolderListing listFolder_;
     FocusChain tabOrder_;
     QLabel* statusLine_;

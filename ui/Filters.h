@@ -13,9 +13,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The filter dialog: a time range, the thirteen event-type boxes and the
-// include and exclude strings. It holds the filter settings that
-// ApplyFilters reads; "Ok" stores the controls into them and every show
-// starts from them, so a cancelled change is gone at the next show.
+// include and exclude strings. It holds its copy of the filter settings,
+// which the main window takes when it applies them; "Ok" stores the controls
+// into it and every show starts from it, so a cancelled change is gone at the
+// next show.
 class TFilterForm : public QDialog {
     Q_OBJECT
 public:

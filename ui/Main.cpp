@@ -3,7 +3,6 @@
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
 #include "events/RowFind.h"
-#include "events/RowGrowth.h"
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
@@ -79,16 +78,6 @@ template <class T> void releaseOnPool(std::shared_ptr<T> held) {
 }
 
 } // namespace
-
-// What a look at the followed logs found, the rows of it, and how far the
-// logs are read once it is shown.
-struct FollowUpdate {
-    FollowStep step;
-    GrownRows rows;
-    FollowedFiles files;
-    FollowedDay day;
-    bool stateKept = true; // false when the look failed part-way
-};
 
 TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     : QMainWindow(parent)
@@ -414,9 +403,7 @@ void TMainForm::TopPanelResize() {
 void TMainForm::showLoadedEvents(const LoadedEvents& events) {
     // What is followed from now on is what was loaded.
     followWork_.cancel();
-    followsRemote_ = events.remote;
-    followedFiles_ = events.remote ? FollowedFiles() : FollowedFiles(events.parts);
-    followedDay_ = todaysDay(events, QDate::currentDate());
+    followed_ = FollowedLogs(events, QDate::currentDate());
     followState_.clear();
     followStateIsError_ = false;
     lastGrew_ = QTime();
@@ -486,7 +473,7 @@ void TMainForm::showOtherTypesHidden(qsizetype count) {
 
 void TMainForm::filterRows(const LineList& lines, int files) {
     filterWork_.start<FilterResult>(
-        [lines, settings = FilterForm->settings()](LoadReport& report) {
+        [lines, settings = filter_](LoadReport& report) {
             QElapsedTimer clock;
             clock.start();
             report.reading(QStringLiteral("the events"), 0, 1);
@@ -509,7 +496,12 @@ void TMainForm::SelectFilesBtnClick() {
 
 void TMainForm::SetFiltersBtnClick() {
     if (FilterForm->exec() == QDialog::Accepted)
-        filterRows(table_.EventLines, shownFiles_);
+        applyFilter(FilterForm->settings());
+}
+
+void TMainForm::applyFilter(const FilterSettings& settings) {
+    filter_ = settings;
+    filterRows(table_.EventLines, shownFiles_);
 }
 
 void TMainForm::RemoveFiltersBtnClick() {
@@ -690,7 +682,7 @@ void TMainForm::timeStripDragged(int first, int last) {
         return;
     // As "Ok" in the filter dialog, then "Set Filters"' rebuild.
     FilterForm->storeTimeRange(start, end);
-    filterRows(table_.EventLines, shownFiles_);
+    applyFilter(FilterForm->settings());
 }
 
 void TMainForm::openFind() {
@@ -820,8 +812,8 @@ void TMainForm::startFollowing() {
     followWatch_->stop();
     if (!follow_.follow) {
         followWork_.cancel();
-    } else if (followsRemote_) {
-        if (!followedDay_.isEmpty())
+    } else if (followed_.isRemote()) {
+        if (!followed_.isEmpty())
             followWatch_->pollEvery(follow_.intervalSeconds * 1000);
     } else {
         watchFollowedFiles();
@@ -831,7 +823,7 @@ void TMainForm::startFollowing() {
 
 void TMainForm::watchFollowedFiles() {
     QStringList paths;
-    for (const FollowedFile& file : followedFiles_.files())
+    for (const FollowedFile& file : followed_.files().files())
         paths.append(file.path);
     if (!paths.isEmpty())
         followWatch_->watchFiles(paths);
@@ -841,50 +833,14 @@ void TMainForm::lookAgain() {
     // Nothing changes under a dialog or under work that holds the window.
     if (!follow_.follow || followWork_.isBusy() || isWorking() || QApplication::activeModalWidget())
         return;
-    if (followsRemote_ ? followedDay_.isEmpty() || !FileSelectForm : followedFiles_.isEmpty())
+    if (followed_.isEmpty())
         return;
-    // The filter's settings live in its dialog.
-    if (table_.FilterActive && !FilterForm)
-        return;
-    std::optional<FilterSettings> filter;
+    ShownRows shown{shown_->lines, shown_->rows, otherTypesHidden_, std::nullopt};
     if (table_.FilterActive)
-        filter = FilterForm->settings();
-    TFileSelectForm::DayFetch fetch;
-    if (followsRemote_)
-        fetch = FileSelectForm->dayFetch();
-    if (followsRemote_ && !fetch)
-        return;
+        shown.filter = filter_;
     followWork_.start<FollowUpdate>(
-        [shown = shown_, filter, hidden = otherTypesHidden_, files = followedFiles_,
-         day = followedDay_, fetch](LoadReport& report) mutable {
-            FollowUpdate update;
-            try {
-                if (fetch) {
-                    const LoadResult fetched = fetch(day.entry(), report);
-                    if (fetched.failed())
-                        update.step.error = fetched.error;
-                    else
-                        update.step = day.take(shown->lines, fetched.events.LoadedLines);
-                } else {
-                    update.step = files.lookAgain(shown->lines);
-                }
-                if (update.step.changed)
-                    update.rows = growRows(shown->rows, hidden, shown->lines, update.step.lines,
-                                           update.step.keptLines, filter ? &*filter : nullptr);
-            } catch (const std::bad_alloc&) {
-                update = {};
-                update.stateKept = false;
-                update.step.error = QStringLiteral("Not enough memory for the lines added");
-            } catch (const PlatformError& e) {
-                update = {};
-                update.stateKept = false;
-                update.step.error = e.text();
-            }
-            if (update.stateKept) {
-                update.files = std::move(files);
-                update.day = std::move(day);
-            }
-            return update;
+        [followed = followed_, shown = std::move(shown)](LoadReport& report) {
+            return followed.lookAgain(shown, report);
         },
         [this, version = linesVersion_](FollowUpdate update) {
             showFollowed(std::move(update), version);
@@ -896,12 +852,8 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
     if (version != linesVersion_ || !follow_.follow)
         return;
     const FollowStep& step = update.step;
-    if (update.stateKept) {
-        if (followsRemote_)
-            followedDay_ = std::move(update.day);
-        else
-            followedFiles_ = std::move(update.files);
-    }
+    if (update.followed)
+        followed_ = std::move(*update.followed);
     // A failure shows until a look succeeds, a file read again until the next growth.
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     if (!step.error.isEmpty())
@@ -934,7 +886,7 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
         lastGrew_ = QTime::currentTime();
     }
     // A new day's file, or a file made again under its name, is watched too.
-    if (!followsRemote_)
+    if (!followed_.isRemote())
         watchFollowedFiles();
     UpdateStatusBar();
     updateFollowNote();
@@ -943,9 +895,9 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
 QString TMainForm::followNote() const {
     if (!follow_.follow)
         return {};
-    if (followsRemote_ ? followedDay_.isEmpty() : followedFiles_.isEmpty())
-        return followsRemote_ ? QStringLiteral("Following: today's day is not loaded")
-                              : QStringLiteral("Following: no files loaded");
+    if (followed_.isEmpty())
+        return followed_.isRemote() ? QStringLiteral("Following: today's day is not loaded")
+                                    : QStringLiteral("Following: no files loaded");
     QString note = QStringLiteral("Following");
     if (lastGrew_.isValid())
         note += QStringLiteral(", last grew at ") + lastGrew_.toString(QStringLiteral("HH:mm:ss"));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "events/EventTable.h"
+#include "events/FilterSettings.h"
 #include "events/HighlightRules.h"
 #include "settings/FollowSettings.h"
 #include "settings/SettingsUi.h"
 #include "settings/WindowSettings.h"
-#include "sources/FollowedDay.h"
-#include "sources/FollowedFiles.h"
+#include "sources/Following.h"
 #include "sources/LoadedEvents.h"
 #include "ui/BackgroundWork.h"
 #include "ui/EventListView.h"
@@ -30,7 +30,6 @@ class TFileSelectForm;
 class TFilterForm;
 class TimeStrip;
 class FollowWatch;
-struct FollowUpdate;
 
 // The main window: the four commands, the list of the rows shown and a
 // three-panel status bar. It owns the event table and shows what the file
@@ -64,7 +63,8 @@ public:
 
     // The file selection dialog, made after this window.
     TFileSelectForm* FileSelectForm = nullptr;
-    // The filter dialog, made after this window; it holds the filter settings.
+    // The filter dialog, made after this window; it edits a copy of the
+    // filter settings, which this window takes when the user applies it.
     TFilterForm* FilterForm = nullptr;
 
     EventTable& table() { return table_; }
@@ -82,6 +82,9 @@ public:
 
     void SelectFilesBtnClick();
     void SetFiltersBtnClick();
+    // Makes settings the filter and filters the lines shown by it, as "Ok" in
+    // the filter dialog does.
+    void applyFilter(const FilterSettings& settings);
     void RemoveFiltersBtnClick();
     void ExportBtnClick();
     // Writes the rows shown to fileName off the UI thread, with progress and
@@ -180,6 +183,8 @@ private:
     const LoadedEvents& loaded_;
     EventTable table_{*this};
     HighlightRules highlight_ = HighlightRules::defaults();
+    // What the rows pass while a filter is active.
+    FilterSettings filter_;
     std::shared_ptr<const Shown> shown_ = std::make_shared<const Shown>();
     int shownFiles_ = 0;
     // The rebuild under way brought shown_ along.
@@ -191,9 +196,7 @@ private:
     // logs that started before one is dropped.
     int linesVersion_ = 0;
     FollowSettings follow_;
-    FollowedFiles followedFiles_;
-    FollowedDay followedDay_;
-    bool followsRemote_ = false;
+    FollowedLogs followed_;
     FollowWatch* followWatch_;
     QAction* followAction_;
     QLabel* followNote_;
