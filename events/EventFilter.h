@@ -29,11 +29,6 @@ struct FilterResult {
 FilterResult filterLines(const LineList& lines, const FilterSettings& settings,
                          FilterPass pass = {}, const WorkProgress& progress = WorkProgress::none());
 
-// The same, one line at a time through the text operations, word for word as
-// the tests are defined: too slow for a month of logs, kept as the yardstick
-// for filterLines.
-FilterResult filterLinesOneByOne(const LineList& lines, const FilterSettings& settings);
-
 // The filtered rebuild: a row for every line of EventLines that passes, then
 // the rebuild tail with FilterActive set.
 void ApplyFilters(EventTable& table, const FilterSettings& settings);

@@ -5,6 +5,7 @@
 #include "events/RowGrowth.h"
 #include "tests/events/StoredLines.h"
 #include "tests/support/EventViews.h"
+#include "tests/support/FilterYardstick.h"
 #include "tests/support/TextLines.h"
 
 #include <QTest>

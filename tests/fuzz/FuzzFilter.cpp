@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "events/EventFilter.h"
+#include "tests/support/FilterYardstick.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TestFilesScope files;
