@@ -1,7 +1,9 @@
 #include "events/RowFind.h"
 
 #include "events/RowRuns.h"
+#include "platform/Logging.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 RowFind::RowFind(LineList lines, RowMap rows, FindText what, WorkSplit split)
@@ -41,22 +43,31 @@ std::optional<int> RowFind::firstIn(int from, int to, bool last,
 std::optional<FindHit> RowFind::next(int selected, bool backwards,
                                      const WorkProgress& progress) const {
     const int rowCount = rows_.count();
+    QElapsedTimer clock;
+    clock.start();
     // Up to the end (the start) first, then the rest once.
     const int before = selected < 0 ? rowCount : selected;
     const std::optional<int> row = backwards ? firstIn(0, before, true, progress)
                                              : firstIn(selected + 1, rowCount, false, progress);
-    if (!row)
-        return std::nullopt;
-    if (*row >= 0 || selected < 0)
-        return FindHit{*row, false};
-    const std::optional<int> wrapped = backwards ? firstIn(selected, rowCount, true, progress)
-                                                 : firstIn(0, selected + 1, false, progress);
-    if (!wrapped)
-        return std::nullopt;
-    return FindHit{*wrapped, *wrapped >= 0};
+    std::optional<FindHit> hit;
+    if (row && (*row >= 0 || selected < 0)) {
+        hit = FindHit{*row, false};
+    } else if (row) {
+        const std::optional<int> wrapped = backwards ? firstIn(selected, rowCount, true, progress)
+                                                     : firstIn(0, selected + 1, false, progress);
+        if (wrapped)
+            hit = FindHit{*wrapped, *wrapped >= 0};
+    }
+    if (hit)
+        qCInfo(lcFilter) << "find" << (backwards ? "backwards" : "forwards") << "from row"
+                         << selected << "of" << rowCount << "found row" << hit->row
+                         << (hit->wrapped ? "after wrapping, in" : "in") << clock.elapsed() << "ms";
+    return hit;
 }
 
 std::optional<int> RowFind::count(const WorkProgress& progress) const {
+    QElapsedTimer clock;
+    clock.start();
     const std::vector<RowRun> runs = rowRuns(lines_, rows_, 0, rows_.count(), split_.linesPerTask);
     std::atomic<int> total{0};
     WorkPool::runShared(runs.size(), split_.threadCount(), [&](std::size_t i) {
@@ -71,6 +82,8 @@ std::optional<int> RowFind::count(const WorkProgress& progress) const {
     });
     if (progress.cancelled())
         return std::nullopt;
+    qCInfo(lcFilter) << "counted" << total.load() << "of" << rows_.count()
+                     << "rows holding the find text in" << clock.elapsed() << "ms";
     return total.load();
 }
 

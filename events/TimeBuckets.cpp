@@ -4,7 +4,9 @@
 #include "events/EventMinute.h"
 #include "events/RowRuns.h"
 #include "events/RowScan.h"
+#include "platform/Logging.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -191,6 +193,8 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
         scan.emplace(lines, FindText{markedBy->text, markedBy->matchCase},
                      markedBy->field == HighlightRule::Field::Type ? LinePart::Type
                                                                    : LinePart::Whole);
+    QElapsedTimer clock;
+    clock.start();
     std::vector<RunCount> counted(runs.size());
     std::vector<RunCount> marks(scan ? runs.size() : 0);
     WorkPool::runShared(runs.size(), split.threadCount(), [&](std::size_t i) {
@@ -208,6 +212,9 @@ std::optional<TimeBuckets> countByTime(const LineList& lines, const RowMap& rows
     });
     if (progress.cancelled())
         return std::nullopt;
+    qCInfo(lcFilter) << "counted rows" << firstRow << "to" << rows.count()
+                     << (scan ? "by time and a rule's marks in" : "by time in") << clock.elapsed()
+                     << "ms";
 
     TimeBuckets buckets = before ? *before : TimeBuckets();
     buckets.markedBy = std::move(markedBy);
