@@ -433,7 +433,7 @@ public:
         const Query<ByteCode>& bytes = *findBytes(chunk.byteTable());
         qsizetype others = bytes.run(chunk.text(), chunk.offsets(), t.first, t.last, kept);
         if (wide_)
-            chunk.widths().forEachWide(t.first, t.last, [&](int i) {
+            chunk.wideLines().forEachWide(t.first, t.last, [&](int i) {
                 // Judged again from its units (a wide line always comes as units).
                 std::uint64_t asBytes = 0;
                 others -= bytes.run(chunk.text(), chunk.offsets(), i, i + 1, &asBytes);

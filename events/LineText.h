@@ -14,7 +14,8 @@
 //   table says otherwise. An ANSI log keeps its bytes and reads them through
 //   the code page's table. The table always maps the ASCII bytes to
 //   themselves and never two bytes to one code unit.
-// - UTF-16 code units.
+// - UTF-16 code units: a line given as a string (SplitEventLine of a
+//   QString); no chunk stores this form.
 // - a line with characters no byte stands for: one byte per code unit, the
 //   unit itself where it is ASCII and Placeholder where it is not, beside the
 //   non-ASCII units in order. Whatever looks only for ASCII reads the bytes

@@ -114,11 +114,11 @@ template <class F> void RowScan::scan(const RowMap& rows, const RowRun& inChunk,
     const RowRunText text = readRun(rows, inChunk, ascii_ ? ReadFor::AsciiScan : ReadFor::Showing);
     const RowRun& run = text.run;
     const TextChunk& chunk = *run.chunk;
-    const bool unitsOfWide = wide_ && chunk.widths().wideCount();
+    const bool unitsOfWide = wide_ && chunk.wideLines().wideCount();
     if (const auto& needle = *bytesFor(chunk.byteTable())) {
         if (unitsOfWide)
             forEachRowWith(*needle, rows, run, [&](int row) {
-                return chunk.widths().isWide(rows.line(row).value - run.lineBase) || found(row);
+                return chunk.wideLines().isWide(rows.line(row).value - run.lineBase) || found(row);
             });
         else
             forEachRowWith(*needle, rows, run, found);
@@ -130,7 +130,7 @@ template <class F> void RowScan::scan(const RowMap& rows, const RowRun& inChunk,
     const textscan::Needle<char16_t>& needle = **wide_;
     for (int row = run.firstRow; row < run.endRow; ++row) {
         const int line = rows.line(row).value - run.lineBase;
-        if (!chunk.widths().isWide(line))
+        if (!chunk.wideLines().isWide(line))
             continue;
         const bool holds = chunk.line(line).visit([&](auto units) {
             if constexpr (sizeof(units[0]) == 2) {

@@ -122,7 +122,7 @@ TextChunk::~TextChunk() {
 }
 
 std::size_t TextChunk::bytesHeld() const {
-    std::size_t bytes = minutes_.runs().size() * sizeof(LineMinutes::Run) + widths_.bytesHeld();
+    std::size_t bytes = minutes_.runs().size() * sizeof(LineMinutes::Run) + wideLines_.bytesHeld();
     for (const Store* s : {&text_, &nonAscii_})
         bytes += s->text.size() + s->offsets.size() * sizeof(std::uint32_t);
     if (file_) {
@@ -134,17 +134,17 @@ std::size_t TextChunk::bytesHeld() const {
     return bytes;
 }
 
-std::shared_ptr<TextChunk> TextChunk::fromParts(Store text, Store nonAscii, LineWidths widths,
+std::shared_ptr<TextChunk> TextChunk::fromParts(Store text, Store nonAscii, WideLines wideLines,
                                                 LineMinutes minutes, const ByteTable* table) {
     Q_ASSERT(!text.offsets.empty() && text.offsets.front() == 0);
     Q_ASSERT(!nonAscii.offsets.empty() && nonAscii.offsets.front() == 0);
-    Q_ASSERT(int(text.offsets.size()) - 1 == widths.lineCount());
-    Q_ASSERT(int(nonAscii.offsets.size()) - 1 == widths.wideCount());
-    Q_ASSERT(minutes.lineCount() == widths.lineCount());
+    Q_ASSERT(int(text.offsets.size()) - 1 == wideLines.lineCount());
+    Q_ASSERT(int(nonAscii.offsets.size()) - 1 == wideLines.wideCount());
+    Q_ASSERT(minutes.lineCount() == wideLines.lineCount());
     std::shared_ptr<TextChunk> chunk(new TextChunk);
     chunk->text_ = std::move(text);
     chunk->nonAscii_ = std::move(nonAscii);
-    chunk->widths_ = std::move(widths);
+    chunk->wideLines_ = std::move(wideLines);
     chunk->minutes_ = std::move(minutes);
     chunk->table_ = table;
     return chunk;
@@ -173,7 +173,7 @@ std::shared_ptr<TextChunk> TextChunk::inFile(std::shared_ptr<const LineSource> s
 }
 
 bool TextChunk::mayHoldWideLines() const {
-    return file_ ? file_->mayHoldWide : widths_.wideCount() > 0;
+    return file_ ? file_->mayHoldWide : wideLines_.wideCount() > 0;
 }
 
 TextChunk::Text TextChunk::read(int first, int last, ReadFor why) const {

@@ -2,7 +2,7 @@
 
 #include "events/LineMinutes.h"
 #include "events/LineText.h"
-#include "events/LineWidths.h"
+#include "events/WideLines.h"
 #include "platform/BigBuffer.h"
 #include "platform/ByteTable.h"
 
@@ -52,7 +52,7 @@ inline std::uint32_t lineSize(const Char* text, const std::uint32_t* offsets, in
 // The lines of one file (or one answer), without their line breaks, as one
 // 8-bit text: a byte per code unit, back to back, with the offset of each
 // line, so that a pass reads the chunk as one text. A line with characters
-// the 8-bit text has no byte for (a wide line, see LineWidths) keeps its
+// the 8-bit text has no byte for (a wide line, see WideLines) keeps its
 // ASCII there and a placeholder for each other unit, whose units are kept in
 // order in a second store (see LineText's third form).
 //
@@ -78,7 +78,7 @@ public:
 
     ~TextChunk();
 
-    int lineCount() const { return file_ ? fileLines_ : widths_.lineCount(); }
+    int lineCount() const { return file_ ? fileLines_ : wideLines_.lineCount(); }
     // Whether some line may be wide: a chunk in a file knows only that some
     // line holds a character other than ASCII.
     bool mayHoldWideLines() const;
@@ -93,8 +93,8 @@ public:
         const std::uint32_t begin = text_.offsets[std::size_t(i)];
         const std::uint8_t* bytes = text() + begin;
         const qsizetype size = qsizetype(lineSize(text(), offsets(), i));
-        if (widths_.isWide(i))
-            return LineText::withNonAscii(bytes, size, nonAsciiOf(widths_.wideBefore(i)));
+        if (wideLines_.isWide(i))
+            return LineText::withNonAscii(bytes, size, nonAsciiOf(wideLines_.wideBefore(i)));
         return LineText(bytes, size, table_);
     }
 
@@ -120,7 +120,7 @@ public:
     // null for Latin-1.
     const ByteTable* byteTable() const { return table_; }
     // Of a chunk in memory.
-    const LineWidths& widths() const { return widths_; }
+    const WideLines& wideLines() const { return wideLines_; }
 
     // Every line's 8-bit text of a chunk in memory, for passes that scan it
     // whole: line i starts at text()[offsets()[i]] and holds lineSize() units;
@@ -138,7 +138,7 @@ public:
 
     // A chunk of text already cut: text holds every line, with no CR, LF or
     // NUL; nonAscii the non-ASCII units of each wide line, in order.
-    static std::shared_ptr<TextChunk> fromParts(Store text, Store nonAscii, LineWidths widths,
+    static std::shared_ptr<TextChunk> fromParts(Store text, Store nonAscii, WideLines wideLines,
                                                 LineMinutes minutes, const ByteTable* table);
 
     // What a chunk whose text stays in its file keeps of its lines.
@@ -173,7 +173,7 @@ private:
 
     Store text_;
     Store nonAscii_;
-    LineWidths widths_;
+    WideLines wideLines_;
     LineMinutes minutes_;
     const ByteTable* table_ = nullptr;
     std::unique_ptr<FileText> file_;

@@ -395,7 +395,7 @@ public:
             const std::size_t from = starts[std::size_t(plainFrom)];
             if constexpr (In == Input::Utf16)
                 copyPlain(narrow_ + from, in_ + from, starts[std::size_t(to)] - from);
-            widths_.addNarrow(to - plainFrom);
+            wideLines_.addNarrow(to - plainFrom);
             minutes_.addUnknown(to - plainFrom);
         };
         for (const int k : special) {
@@ -422,9 +422,9 @@ public:
     std::shared_ptr<TextChunk> chunk(std::optional<const ByteTable*> table) {
         buffer_.shrink(written_);
         TextChunk::Store wide = joinWide();
-        widths_.finish();
+        wideLines_.finish();
         return TextChunk::fromParts({std::move(buffer_), std::move(narrowOffsets_)},
-                                    std::move(wide), std::move(widths_), std::move(minutes_),
+                                    std::move(wide), std::move(wideLines_), std::move(minutes_),
                                     table ? *table : (tableNeeded() ? table_ : nullptr));
     }
 
@@ -725,7 +725,7 @@ private:
             std::fill(narrow_ + written_, narrow_ + lineNext_, std::uint8_t('\n'));
             written_ = lineNext_;
             minutes_.addUnknown();
-            widths_.add(wide);
+            wideLines_.add(wide);
             return;
         }
         if (index_) {
@@ -734,7 +734,7 @@ private:
         }
         minutes_.add(narrow_ + narrowOffsets_.back(), written_ - narrowOffsets_.back());
         narrowOffsets_.push_back(std::uint32_t(written_));
-        widths_.add(wide);
+        wideLines_.add(wide);
     }
 
     // What an index keeps of the line cut.
@@ -762,7 +762,7 @@ private:
         for (const WideBlock& block : wide_)
             units += block.used;
         TextChunk::Store store{BigBuffer(units * sizeof(char16_t)), {0}};
-        store.offsets.reserve(std::size_t(widths_.wideCount()) + 1);
+        store.offsets.reserve(std::size_t(wideLines_.wideCount()) + 1);
         auto* out = reinterpret_cast<char16_t*>(store.text.data());
         for (WideBlock& block : wide_) {
             const std::uint32_t base = store.offsets.back();
@@ -789,7 +789,7 @@ private:
     std::size_t written_ = 0;
     std::vector<std::uint32_t> narrowOffsets_;
     LineMinutes minutes_; // of every line, in order
-    LineWidths widths_;
+    WideLines wideLines_;
     const ByteTable* table_;
     const ByteTableInverse* inverse_; // null for a code page
     bool tableNeeded_ = false;

@@ -1,6 +1,6 @@
 #include "events/EventLine.h"
 #include "events/LineList.h"
-#include "events/LineWidths.h"
+#include "events/WideLines.h"
 #include "platform/AnsiCodePage.h"
 #include "sources/ResponseText.h"
 #include "tests/support/TextLines.h"
@@ -247,7 +247,7 @@ void EventLineTest::findsTheWideLines_data() {
 
 void EventLineTest::findsTheWideLines() {
     QFETCH(QString, widths);
-    LineWidths lines;
+    WideLines lines;
     for (QChar w : widths)
         lines.add(w == 'W');
     lines.finish();

@@ -18,6 +18,8 @@
 #include <optional>
 #include <random>
 
+// Named after the bytes the lines come from: a server's answer in Latin-1, or a
+// file in UTF-16, ANSI or UTF-8.
 enum class Storage { Latin1, Utf16, Ansi, Utf8 };
 
 // The lines as a load stores them: an answer in ISO-8859-1, its bytes read

@@ -282,7 +282,7 @@ void RemoteTextTest::cutsSingleByteCharsetsInPlace() {
     QVERIFY(!cut.segments().empty());
     if (inPlace) {
         for (const LineList::Segment& segment : cut.segments()) {
-            QCOMPARE(segment.chunk->widths().wideCount(), 0);
+            QCOMPARE(segment.chunk->wideLines().wideCount(), 0);
             if (!charset.isEmpty())
                 QCOMPARE(segment.chunk->byteTable(), charsetByteTable(charset).value_or(nullptr));
         }

@@ -8,8 +8,8 @@
 // Which lines of a chunk hold characters that its 8-bit text has no byte for
 // (wide lines): one bit per line, plus the count of wide lines before every
 // 64, so that a wide line's non-ASCII units are found without walking the
-// chunk. A chunk whose lines all have one width keeps no bits at all.
-class LineWidths {
+// chunk. A chunk whose lines are all wide, or none, keeps no bits at all.
+class WideLines {
 public:
     int lineCount() const { return lines_; }
     int wideCount() const { return wide_; }

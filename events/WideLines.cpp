@@ -1,6 +1,6 @@
-#include "events/LineWidths.h"
+#include "events/WideLines.h"
 
-void LineWidths::add(bool wide) {
+void WideLines::add(bool wide) {
     if (lines_ % 64 == 0) {
         bits_.push_back(0);
         wideBeforeWord_.push_back(std::uint32_t(wide_));
@@ -12,7 +12,7 @@ void LineWidths::add(bool wide) {
     ++lines_;
 }
 
-void LineWidths::addNarrow(int n) {
+void WideLines::addNarrow(int n) {
     while (n > 0) {
         if (lines_ % 64 == 0) {
             bits_.push_back(0);
@@ -24,7 +24,7 @@ void LineWidths::addNarrow(int n) {
     }
 }
 
-void LineWidths::finish() {
+void WideLines::finish() {
     if (isMixed()) {
         bits_.shrink_to_fit();
         // One count past the last word, so that the end of a chunk whose
