@@ -67,16 +67,6 @@ QPushButton* addButton(QWidget* panel, const char* name, const QString& caption,
 // The intervals offered for asking a server again, in seconds.
 constexpr int FollowIntervals[] = {2, 5, 10, 30, 60};
 
-// Lets go of lines and rows on the work pool: unmapping a month's text would
-// hold the UI thread for milliseconds.
-template <class T> void releaseOnPool(std::shared_ptr<T> held) {
-    try {
-        WorkPool::start([held = std::move(held)]() mutable { held.reset(); });
-    } catch (const std::bad_alloc&) {
-        // Then they go here.
-    }
-}
-
 } // namespace
 
 TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
@@ -440,21 +430,12 @@ void TMainForm::cancelWork() {
 
 void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, int files,
                          qsizetype otherTypesHidden) {
+    // The copy shares the text, and making it is all that may fail.
     LineList held = lines;
-    auto shown = std::make_shared<const Shown>(Shown{lines, rows});
-    // The lines shown so far may be the last of a month. Copies share the
-    // text, and making them is all that may fail.
-    auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
-        table_.EventLines, shown_);
     // Nothing below fails.
-    table_.HandOver(std::move(held));
-    shown_ = std::move(shown);
-    releaseOnPool(std::move(before));
-    ++linesVersion_;
     shownFiles_ = files;
-    shownPrepared_ = true;
+    table_.HandOver(std::move(held));
     table_.rebuild(std::move(rows), filterActive);
-    shownPrepared_ = false;
     // An empty list says why when the filter emptied it.
     EView->setEmptyText(filterActive && EView->rowCount() == 0 ? NoRowsMatchText : QString());
     showOtherTypesHidden(otherTypesHidden);
@@ -519,16 +500,16 @@ void TMainForm::ExportBtnClick() {
 
 void TMainForm::exportTo(const QString& fileName) {
     exportWork_.start<bool>(
-        [shown = shown_, name = fileName](LoadReport& report) {
+        [shown = table_.shown(), name = fileName](LoadReport& report) {
             QElapsedTimer clock;
             clock.start();
             try {
-                exportEvents(shown->lines, shown->rows, name, report);
+                exportEvents(shown.lines, shown.rows, name, report);
             } catch (const PlatformError& e) {
                 qCWarning(lcExport) << "export to" << name << "failed:" << e.text() << e.detail();
                 throw;
             }
-            qCInfo(lcExport) << "exported" << shown->rows.count() << "rows to" << name << "in"
+            qCInfo(lcExport) << "exported" << shown.rows.count() << "rows to" << name << "in"
                              << clock.elapsed() << "ms";
             return true;
         },
@@ -564,9 +545,15 @@ void TMainForm::copySelectedRow() {
                                           event.Description);
 }
 
-void TMainForm::setRowCount(int count) {
+void TMainForm::rowsChanged(int count, RowsChange change) {
     EView->setRowCount(count);
-    rowsRebuilt();
+    findWork_.cancel();
+    findBar_->showNotice({});
+    // The rows are shown whatever becomes of the count and the strip.
+    runGuarded(this, [this, change] {
+        countMatches();
+        countRowsByTime(change);
+    });
 }
 
 int TMainForm::rowCount() const {
@@ -585,6 +572,12 @@ void TMainForm::makeVisible(int row) {
     EView->makeVisible(row);
 }
 
+void TMainForm::goToRow(int row) {
+    // As a rebuild shows its first row.
+    selectRow(row);
+    makeVisible(row);
+}
+
 void TMainForm::UpdateStatusBar() {
     statusPanels_[0]->setText(QStringLiteral("Files:  %1").arg(shownFiles_));
     statusPanels_[1]->setText(
@@ -598,25 +591,11 @@ void TMainForm::showError(const QString& message, const QString& detail) {
     showErrorBox(this, message, detail);
 }
 
-void TMainForm::rowsRebuilt() noexcept {
-    findWork_.cancel();
-    findBar_->showNotice({});
-    // The rows are shown whatever becomes of the count and the strip.
-    runGuarded(this, [this] {
-        // A rebuild of the table's own (filters applied to it directly)
-        // brings no copy for the work.
-        if (!shownPrepared_)
-            shown_ = std::make_shared<const Shown>(Shown{table_.EventLines, table_.rows()});
-        countMatches();
-        countRowsByTime();
-    });
-}
-
 // The bars come first; the rows the first rule marks take a pass over the
 // text and follow. Rows that only grew are counted on from the bars shown.
-void TMainForm::countRowsByTime() {
+void TMainForm::countRowsByTime(RowsChange change) {
     std::optional<TimeBuckets> before;
-    if (rowsGrowing_)
+    if (change == RowsChange::Grew)
         before = timeStrip_->buckets();
     else
         timeStrip_->clear();
@@ -630,9 +609,9 @@ void TMainForm::countRowsByTime() {
     const bool marksShown = before && before->markedBy == marking;
     // The work keeps the lines and rows of this rebuild, whatever comes next.
     stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_, marking = marksShown ? marking : std::nullopt,
+        [shown = table_.shown(), marking = marksShown ? marking : std::nullopt,
          before = std::move(before)](LoadReport& report) {
-            return countByTime(shown->lines, shown->rows, report, {}, marking,
+            return countByTime(shown.lines, shown.rows, report, {}, marking,
                                before ? &*before : nullptr);
         },
         [this, marking](std::optional<TimeBuckets> buckets) {
@@ -647,8 +626,8 @@ void TMainForm::countRowsByTime() {
 
 void TMainForm::markRowsByTime(const HighlightRule& rule) {
     stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_, rule](LoadReport& report) {
-            return countByTime(shown->lines, shown->rows, report, {}, rule);
+        [shown = table_.shown(), rule](LoadReport& report) {
+            return countByTime(shown.lines, shown.rows, report, {}, rule);
         },
         [this](std::optional<TimeBuckets> buckets) {
             if (buckets)
@@ -666,9 +645,7 @@ void TMainForm::timeStripClicked(int bucket) {
     const int row = timeStrip_->buckets().firstRows[std::size_t(bucket)];
     if (row < 0)
         return;
-    // As a rebuild shows its first row.
-    selectRow(row);
-    makeVisible(row);
+    goToRow(row);
 }
 
 void TMainForm::timeStripDragged(int first, int last) {
@@ -719,8 +696,8 @@ void TMainForm::countMatches() {
     }
     findBar_->showCount(std::nullopt);
     countWork_.start<std::optional<int>>(
-        [shown = shown_, what](LoadReport& report) {
-            return RowFind(shown->lines, shown->rows, what).count(report);
+        [shown = table_.shown(), what](LoadReport& report) {
+            return RowFind(shown.lines, shown.rows, what).count(report);
         },
         [this](std::optional<int> rows) {
             if (rows)
@@ -736,8 +713,8 @@ void TMainForm::findNext(bool backwards) {
         return;
     const int selected = EView->selectedRow();
     findWork_.start<std::optional<FindHit>>(
-        [shown = shown_, what, selected, backwards](LoadReport& report) {
-            return RowFind(shown->lines, shown->rows, what).next(selected, backwards, report);
+        [shown = table_.shown(), what, selected, backwards](LoadReport& report) {
+            return RowFind(shown.lines, shown.rows, what).next(selected, backwards, report);
         },
         [this, backwards](std::optional<FindHit> hit) {
             if (hit)
@@ -757,9 +734,7 @@ void TMainForm::showFound(const FindHit& hit, bool backwards) {
     findBar_->showNotice(!hit.wrapped ? QString()
                          : backwards  ? FindBar::WrappedBack
                                       : FindBar::Wrapped);
-    // As a rebuild shows its first row.
-    selectRow(hit.row);
-    makeVisible(hit.row);
+    goToRow(hit.row);
 }
 
 void TMainForm::editHighlightRules() {
@@ -835,21 +810,21 @@ void TMainForm::lookAgain() {
         return;
     if (followed_.isEmpty())
         return;
-    ShownRows shown{shown_->lines, shown_->rows, otherTypesHidden_, std::nullopt};
+    ShownRows shown{table_.EventLines, table_.rows(), otherTypesHidden_, std::nullopt};
     if (table_.FilterActive)
         shown.filter = filter_;
     followWork_.start<FollowUpdate>(
         [followed = followed_, shown = std::move(shown)](LoadReport& report) {
             return followed.lookAgain(shown, report);
         },
-        [this, version = linesVersion_](FollowUpdate update) {
+        [this, version = table_.version()](FollowUpdate update) {
             showFollowed(std::move(update), version);
         });
 }
 
 void TMainForm::showFollowed(FollowUpdate update, int version) {
     // The lines changed since the look began: the next look reads it again.
-    if (version != linesVersion_ || !follow_.follow)
+    if (version != table_.version() || !follow_.follow)
         return;
     const FollowStep& step = update.step;
     if (update.followed)
@@ -868,21 +843,10 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
     if (step.changed) {
         const int lastRow = EView->rowCount() - 1;
         const bool followEnd = EView->selectedRow() == lastRow;
-        auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
-            table_.EventLines, shown_);
-        shown_ = std::make_shared<const Shown>(Shown{step.lines, update.rows.rows});
-        releaseOnPool(std::move(before));
-        // Rows only added keep what was counted of those before.
-        shownPrepared_ = true;
-        rowsGrowing_ = step.keptLines == table_.EventLines.count();
-        table_.grow(step.lines, update.rows.rows);
-        shownPrepared_ = rowsGrowing_ = false;
-        ++linesVersion_;
+        table_.grow(step.lines, update.rows.rows, step.keptLines);
         showOtherTypesHidden(update.rows.otherTypesHidden);
-        if (followEnd && EView->rowCount() > 0) {
-            selectRow(EView->rowCount() - 1);
-            makeVisible(EView->rowCount() - 1);
-        }
+        if (followEnd && EView->rowCount() > 0)
+            goToRow(EView->rowCount() - 1);
         lastGrew_ = QTime::currentTime();
     }
     // A new day's file, or a file made again under its name, is watched too.

@@ -122,7 +122,7 @@ public:
     QString followNote() const;
 
     // EventTableView
-    void setRowCount(int count) override;
+    void rowsChanged(int count, RowsChange change) override;
     int rowCount() const override;
     void repaintRows() override;
     void selectRow(int row) override;
@@ -154,11 +154,12 @@ private:
                   qsizetype otherTypesHidden = 0);
     // Filters lines off the UI thread, then shows what passed.
     void filterRows(const LineList& lines, int files);
-    // What follows every rebuild: the strip and the find count start anew.
-    void rowsRebuilt() noexcept;
+    // Selects row and scrolls to it.
+    void goToRow(int row);
     void findTextChanged();
     void countMatches();
-    void countRowsByTime();
+    // Rows that only grew are counted on from the bars shown.
+    void countRowsByTime(RowsChange change = RowsChange::Replaced);
     void markRowsByTime(const HighlightRule& rule);
     void showFound(const FindHit& hit, bool backwards);
     QList<CellMark> rowMarks(int row) const;
@@ -174,27 +175,13 @@ private:
     // pass or the list could not read it again.
     void noteChangedFile() const;
 
-    // The lines and rows shown, as the work off the UI thread reads them.
-    struct Shown {
-        LineList lines;
-        RowMap rows;
-    };
-
     const LoadedEvents& loaded_;
     EventTable table_{*this};
     HighlightRules highlight_ = HighlightRules::defaults();
     // What the rows pass while a filter is active.
     FilterSettings filter_;
-    std::shared_ptr<const Shown> shown_ = std::make_shared<const Shown>();
     int shownFiles_ = 0;
-    // The rebuild under way brought shown_ along.
-    bool shownPrepared_ = false;
-    // The rows shown grew: what was counted of them stays until counted again.
-    bool rowsGrowing_ = false;
     qsizetype otherTypesHidden_ = 0;
-    // Counts the changes of the lines shown, so that a look at the followed
-    // logs that started before one is dropped.
-    int linesVersion_ = 0;
     FollowSettings follow_;
     FollowedLogs followed_;
     FollowWatch* followWatch_;
