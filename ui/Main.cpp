@@ -2,7 +2,6 @@
 
 #include "events/EventExport.h"
 #include "events/EventFilter.h"
-#include "events/RowFind.h"
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
@@ -15,6 +14,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/HighlightRulesDialog.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/RowFinder.h"
 #include "ui/RuleColours.h"
 #include "ui/TimeStrip.h"
 #include "ui/WindowFonts.h"
@@ -53,8 +53,6 @@ constexpr int TopPanelHeight = 41;
 constexpr QSize ButtonPanelSize(489, 41);
 constexpr QSize ButtonSize(106, 25);
 constexpr int StatusPanelWidths[] = {75, 175, 75};
-// A find that takes longer than this says it is searching.
-constexpr int SearchingNoticeMs = 200;
 
 QPushButton* addButton(QWidget* panel, const char* name, const QString& caption, int left) {
     auto* button = new QPushButton(caption, panel);
@@ -142,6 +140,7 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     findBar_ = new FindBar(client);
     findBar_->hide();
     layout->addWidget(findBar_);
+    finder_ = std::make_unique<RowFinder>(this, table_, findBar_);
     setCentralWidget(client);
 
     auto* copy = new QAction(QStringLiteral("Copy"), EView);
@@ -201,9 +200,9 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     setStatusBar(StatusBar1);
     // A pass that could not read a file again has shown why; the status bar
     // keeps saying which file it was.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_,
-                                 &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &stripWork_, &followWork_})
         work->onStopped = [this] { noteChangedFile(); };
+    connect(finder_.get(), &RowFinder::stopped, this, [this] { noteChangedFile(); });
     followWatch_ = new FollowWatch(this);
 
     SaveDialog1 = new QFileDialog(this);
@@ -232,6 +231,7 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     connect(findBar_, &FindBar::findRequested, this, findTo);
     connect(findBar_, &FindBar::findTextChanged, this, guarded(this, &TMainForm::findTextChanged));
     connect(findBar_, &FindBar::closeRequested, this, guarded(this, &TMainForm::closeFind));
+    connect(finder_.get(), &RowFinder::goToRow, this, &TMainForm::goToRow);
     connect(timeStripAction_, &QAction::toggled, this,
             [this](bool shown) { runGuarded(this, [&] { setTimeStripShown(shown); }); });
     connect(timeStrip_, &TimeStrip::bucketClicked, this,
@@ -356,9 +356,9 @@ void TMainForm::FormResize() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The window always closes, and the program ends with it: whatever runs
     // is abandoned.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_,
-                                 &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &stripWork_, &followWork_})
         work->cancel();
+    finder_->stop();
     runGuarded(this, [this] { SaveWindowSettings(); });
     event->accept();
 }
@@ -547,11 +547,9 @@ void TMainForm::copySelectedRow() {
 
 void TMainForm::rowsChanged(int count, RowsChange change) {
     EView->setRowCount(count);
-    findWork_.cancel();
-    findBar_->showNotice({});
     // The rows are shown whatever becomes of the count and the strip.
     runGuarded(this, [this, change] {
-        countMatches();
+        finder_->restart();
         countRowsByTime(change);
     });
 }
@@ -673,68 +671,20 @@ void TMainForm::openFind() {
 
 void TMainForm::closeFind() {
     findBar_->hide();
-    findWork_.cancel();
-    countWork_.cancel();
-    findBar_->showNotice({});
+    finder_->stop();
     EView->viewport()->update();
     EView->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::findTextChanged() {
-    findWork_.cancel();
-    findBar_->showNotice({});
     EView->viewport()->update();
-    countMatches();
-}
-
-void TMainForm::countMatches() {
-    const FindText what = findBar_->findText();
-    if (findBar_->isHidden() || what.text.isEmpty()) {
-        countWork_.cancel();
-        findBar_->clearCount();
-        return;
-    }
-    findBar_->showCount(std::nullopt);
-    countWork_.start<std::optional<int>>(
-        [shown = table_.shown(), what](LoadReport& report) {
-            return RowFind(shown.lines, shown.rows, what).count(report);
-        },
-        [this](std::optional<int> rows) {
-            if (rows)
-                findBar_->showCount(*rows);
-        });
+    finder_->restart();
 }
 
 void TMainForm::findNext(bool backwards) {
     if (findBar_->isHidden())
         openFind();
-    const FindText what = findBar_->findText();
-    if (what.text.isEmpty())
-        return;
-    const int selected = EView->selectedRow();
-    findWork_.start<std::optional<FindHit>>(
-        [shown = table_.shown(), what, selected, backwards](LoadReport& report) {
-            return RowFind(shown.lines, shown.rows, what).next(selected, backwards, report);
-        },
-        [this, backwards](std::optional<FindHit> hit) {
-            if (hit)
-                showFound(*hit, backwards);
-        });
-    QTimer::singleShot(SearchingNoticeMs, findBar_, [this] {
-        if (findWork_.isBusy())
-            findBar_->showNotice(FindBar::Searching);
-    });
-}
-
-void TMainForm::showFound(const FindHit& hit, bool backwards) {
-    if (hit.row < 0) {
-        findBar_->showNotice(FindBar::NotFound);
-        return;
-    }
-    findBar_->showNotice(!hit.wrapped ? QString()
-                         : backwards  ? FindBar::WrappedBack
-                                      : FindBar::Wrapped);
-    goToRow(hit.row);
+    finder_->findNext(EView->selectedRow(), backwards);
 }
 
 void TMainForm::editHighlightRules() {

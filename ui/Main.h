@@ -18,13 +18,13 @@
 
 #include <QMainWindow>
 
-struct FindHit;
 class FindBar;
 class QAction;
 class QFileDialog;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class RowFinder;
 class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
@@ -157,11 +157,9 @@ private:
     // Selects row and scrolls to it.
     void goToRow(int row);
     void findTextChanged();
-    void countMatches();
     // Rows that only grew are counted on from the bars shown.
     void countRowsByTime(RowsChange change = RowsChange::Replaced);
     void markRowsByTime(const HighlightRule& rule);
-    void showFound(const FindHit& hit, bool backwards);
     QList<CellMark> rowMarks(int row) const;
     RowColours rowColours(int row) const;
     void editHighlightRules();
@@ -197,13 +195,13 @@ private:
     QString lastExportName_;
     TimeStrip* timeStrip_;
     FindBar* findBar_;
+    // Goes before the table it reads.
+    std::unique_ptr<RowFinder> finder_;
     QAction* timeStripAction_;
     FocusChain tabOrder_;
     BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
     BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering")};
     BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing")};
-    BackgroundWork findWork_{this, BackgroundWork::Shows::Nothing};
-    BackgroundWork countWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork followWork_{this, BackgroundWork::Shows::Nothing};
 };
