@@ -1,12 +1,12 @@
 #include "ui/Main.h"
 
-#include "events/EventExport.h"
 #include "events/EventFilter.h"
 #include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
 #include "settings/HighlightSettings.h"
 #include "sources/LocalEventFiles.h"
+#include "ui/EventExporter.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
@@ -141,6 +141,7 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     findBar_->hide();
     layout->addWidget(findBar_);
     finder_ = std::make_unique<RowFinder>(this, table_, findBar_);
+    exporter_ = std::make_unique<EventExporter>(this, table_);
     setCentralWidget(client);
 
     auto* copy = new QAction(QStringLiteral("Copy"), EView);
@@ -200,9 +201,10 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     setStatusBar(StatusBar1);
     // A pass that could not read a file again has shown why; the status bar
     // keeps saying which file it was.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &stripWork_, &followWork_})
         work->onStopped = [this] { noteChangedFile(); };
     connect(finder_.get(), &RowFinder::stopped, this, [this] { noteChangedFile(); });
+    connect(exporter_.get(), &EventExporter::stopped, this, [this] { noteChangedFile(); });
     followWatch_ = new FollowWatch(this);
 
     SaveDialog1 = new QFileDialog(this);
@@ -356,9 +358,10 @@ void TMainForm::FormResize() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The window always closes, and the program ends with it: whatever runs
     // is abandoned.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &stripWork_, &followWork_})
         work->cancel();
     finder_->stop();
+    exporter_->cancel();
     runGuarded(this, [this] { SaveWindowSettings(); });
     event->accept();
 }
@@ -420,12 +423,13 @@ void TMainForm::openPaths(const QStringList& paths) {
 }
 
 bool TMainForm::isWorking() const {
-    return loadWork_.isBusy() || filterWork_.isBusy() || exportWork_.isBusy();
+    return loadWork_.isBusy() || filterWork_.isBusy() || exporter_->isBusy();
 }
 
 void TMainForm::cancelWork() {
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_})
         work->cancelByUser();
+    exporter_->cancelByUser();
 }
 
 void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, int files,
@@ -499,21 +503,7 @@ void TMainForm::ExportBtnClick() {
 }
 
 void TMainForm::exportTo(const QString& fileName) {
-    exportWork_.start<bool>(
-        [shown = table_.shown(), name = fileName](LoadReport& report) {
-            QElapsedTimer clock;
-            clock.start();
-            try {
-                exportEvents(shown.lines, shown.rows, name, report);
-            } catch (const PlatformError& e) {
-                qCWarning(lcExport) << "export to" << name << "failed:" << e.text() << e.detail();
-                throw;
-            }
-            qCInfo(lcExport) << "exported" << shown.rows.count() << "rows to" << name << "in"
-                             << clock.elapsed() << "ms";
-            return true;
-        },
-        [](bool) {});
+    exporter_->exportTo(fileName);
 }
 
 void TMainForm::EViewData(ListItem& Item) const {

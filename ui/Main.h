@@ -25,6 +25,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class RowFinder;
+class EventExporter;
 class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
@@ -197,11 +198,11 @@ private:
     FindBar* findBar_;
     // Goes before the table it reads.
     std::unique_ptr<RowFinder> finder_;
+    std::unique_ptr<EventExporter> exporter_;
     QAction* timeStripAction_;
     FocusChain tabOrder_;
     BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
     BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering")};
-    BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing")};
     BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork followWork_{this, BackgroundWork::Shows::Nothing};
 };
