@@ -1,7 +1,6 @@
 #include "ui/Main.h"
 
 #include "events/EventFilter.h"
-#include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
 #include "settings/HighlightSettings.h"
@@ -17,6 +16,7 @@
 #include "ui/RowFinder.h"
 #include "ui/RuleColours.h"
 #include "ui/TimeStrip.h"
+#include "ui/TimeStripCounts.h"
 #include "ui/WindowFonts.h"
 
 #include <QAction>
@@ -142,6 +142,7 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     layout->addWidget(findBar_);
     finder_ = std::make_unique<RowFinder>(this, table_, findBar_);
     exporter_ = std::make_unique<EventExporter>(this, table_);
+    stripCounts_ = std::make_unique<TimeStripCounts>(this, table_, timeStrip_);
     setCentralWidget(client);
 
     auto* copy = new QAction(QStringLiteral("Copy"), EView);
@@ -201,8 +202,9 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     setStatusBar(StatusBar1);
     // A pass that could not read a file again has shown why; the status bar
     // keeps saying which file it was.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &followWork_})
         work->onStopped = [this] { noteChangedFile(); };
+    connect(stripCounts_.get(), &TimeStripCounts::stopped, this, [this] { noteChangedFile(); });
     connect(finder_.get(), &RowFinder::stopped, this, [this] { noteChangedFile(); });
     connect(exporter_.get(), &EventExporter::stopped, this, [this] { noteChangedFile(); });
     followWatch_ = new FollowWatch(this);
@@ -236,11 +238,11 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     connect(finder_.get(), &RowFinder::goToRow, this, &TMainForm::goToRow);
     connect(timeStripAction_, &QAction::toggled, this,
             [this](bool shown) { runGuarded(this, [&] { setTimeStripShown(shown); }); });
-    connect(timeStrip_, &TimeStrip::bucketClicked, this,
-            [this](int bucket) { runGuarded(this, [&] { timeStripClicked(bucket); }); });
-    connect(timeStrip_, &TimeStrip::spanDragged, this, [this](int first, int last) {
-        runGuarded(this, [&] { timeStripDragged(first, last); });
-    });
+    connect(stripCounts_.get(), &TimeStripCounts::rowChosen, this, &TMainForm::goToRow);
+    connect(stripCounts_.get(), &TimeStripCounts::timeRangeChosen, this,
+            [this](const QString& start, const QString& end) {
+                runGuarded(this, [&] { offerTimeRange(start, end); });
+            });
 
     connect(HighlightRulesBtn, &QToolButton::clicked, this,
             [this] { runGuarded(this, [this] { editHighlightRules(); }); });
@@ -272,7 +274,6 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
 TMainForm::~TMainForm() {
     EView->disconnect(this);
     findBar_->disconnect(this);
-    timeStrip_->disconnect(this);
 }
 
 void TMainForm::FormCreate() {
@@ -358,8 +359,9 @@ void TMainForm::FormResize() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The window always closes, and the program ends with it: whatever runs
     // is abandoned.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &followWork_})
         work->cancel();
+    stripCounts_->cancel();
     finder_->stop();
     exporter_->cancel();
     runGuarded(this, [this] { SaveWindowSettings(); });
@@ -579,66 +581,24 @@ void TMainForm::showError(const QString& message, const QString& detail) {
     showErrorBox(this, message, detail);
 }
 
-// The bars come first; the rows the first rule marks take a pass over the
-// text and follow. Rows that only grew are counted on from the bars shown.
 void TMainForm::countRowsByTime(RowsChange change) {
-    std::optional<TimeBuckets> before;
-    if (change == RowsChange::Grew)
-        before = timeStrip_->buckets();
-    else
-        timeStrip_->clear();
-    if (timeStrip_->isHidden()) {
-        stripWork_.cancel();
-        return;
-    }
     std::optional<HighlightRule> marking;
     if (!highlight_.isEmpty())
         marking = highlight_.rules().first();
-    const bool marksShown = before && before->markedBy == marking;
-    // The work keeps the lines and rows of this rebuild, whatever comes next.
-    stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = table_.shown(), marking = marksShown ? marking : std::nullopt,
-         before = std::move(before)](LoadReport& report) {
-            return countByTime(shown.lines, shown.rows, report, {}, marking,
-                               before ? &*before : nullptr);
-        },
-        [this, marking](std::optional<TimeBuckets> buckets) {
-            if (!buckets)
-                return;
-            const bool marked = buckets->markedBy == marking;
-            timeStrip_->setBuckets(std::move(*buckets));
-            if (!marked)
-                markRowsByTime(*marking);
-        });
+    stripCounts_->count(change, marking);
 }
 
-void TMainForm::markRowsByTime(const HighlightRule& rule) {
-    stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = table_.shown(), rule](LoadReport& report) {
-            return countByTime(shown.lines, shown.rows, report, {}, rule);
-        },
-        [this](std::optional<TimeBuckets> buckets) {
-            if (buckets)
-                timeStrip_->setBuckets(std::move(*buckets));
-        });
+bool TMainForm::isCountingRows() const {
+    return stripCounts_->isBusy();
 }
 
 void TMainForm::setTimeStripShown(bool shown) {
     window_.TimeStrip = shown;
     timeStrip_->setVisible(shown);
-    countRowsByTime();
+    countRowsByTime(RowsChange::Replaced);
 }
 
-void TMainForm::timeStripClicked(int bucket) {
-    const int row = timeStrip_->buckets().firstRows[std::size_t(bucket)];
-    if (row < 0)
-        return;
-    goToRow(row);
-}
-
-void TMainForm::timeStripDragged(int first, int last) {
-    const QString start = timeStrip_->buckets().startText(first);
-    const QString end = timeStrip_->buckets().endText(last);
+void TMainForm::offerTimeRange(const QString& start, const QString& end) {
     QMenu offer(this);
     offer.setObjectName(QStringLiteral("TimeRangeOffer"));
     const QAction* setRange = offer.addAction(
@@ -685,7 +645,7 @@ void TMainForm::editHighlightRules() {
     EView->viewport()->update();
     // The strip marks the rows of the first rule alone.
     if (highlight_.rules().mid(0, 1) != before.rules().mid(0, 1))
-        countRowsByTime();
+        countRowsByTime(RowsChange::Replaced);
     SaveHighlightRules(highlight_, *this);
 }
 

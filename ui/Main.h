@@ -26,6 +26,7 @@ class QPushButton;
 class QToolButton;
 class RowFinder;
 class EventExporter;
+class TimeStripCounts;
 class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
@@ -104,10 +105,6 @@ public:
     void findNext(bool backwards);
     void closeFind();
     void setTimeStripShown(bool shown);
-    // Selects the first row of a bucket of the strip.
-    void timeStripClicked(int bucket);
-    // Offers the span of buckets first to last as the filter's time range.
-    void timeStripDragged(int first, int last);
 
     // Follows the loaded files, or today's day of a server, as they grow.
     void setFollowing(bool on);
@@ -118,7 +115,7 @@ public:
     void lookAgain();
     bool isLooking() const { return followWork_.isBusy(); }
     // The strip's bars or marks are being counted.
-    bool isCountingRows() const { return stripWork_.isBusy(); }
+    bool isCountingRows() const;
     // The status bar's note on following.
     QString followNote() const;
 
@@ -159,8 +156,9 @@ private:
     void goToRow(int row);
     void findTextChanged();
     // Rows that only grew are counted on from the bars shown.
-    void countRowsByTime(RowsChange change = RowsChange::Replaced);
-    void markRowsByTime(const HighlightRule& rule);
+    void countRowsByTime(RowsChange change);
+    // Offers the span dragged over on the strip as the filter's time range.
+    void offerTimeRange(const QString& start, const QString& end);
     QList<CellMark> rowMarks(int row) const;
     RowColours rowColours(int row) const;
     void editHighlightRules();
@@ -199,10 +197,10 @@ private:
     // Goes before the table it reads.
     std::unique_ptr<RowFinder> finder_;
     std::unique_ptr<EventExporter> exporter_;
+    std::unique_ptr<TimeStripCounts> stripCounts_;
     QAction* timeStripAction_;
     FocusChain tabOrder_;
     BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
     BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering")};
-    BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork followWork_{this, BackgroundWork::Shows::Nothing};
 };
