@@ -7,9 +7,10 @@
 
 enum class EventField { Time, Type, Description };
 
-// The raw lines of the current load and the rows shown of them. A row is the
-// index of its line; Time, Type and Description are split from the line when
-// asked for, so the columns cost no memory of their own.
+// The raw lines of the current load and the rows shown of them: the one owner
+// of what is shown. A row is the index of its line; Time, Type and
+// Description are split from the line when asked for, so the columns cost no
+// memory of their own. Every change tells the view how the rows changed.
 class EventTable {
 public:
     explicit EventTable(EventTableView& view)
@@ -33,8 +34,21 @@ public:
 
     // The lines grew, or their end was read again, and rows keeps the rows
     // of the lines before the change: the view keeps its selection and its
-    // place, and the filter stays as it was.
-    void grow(LineList lines, RowMap rows);
+    // place, and the filter stays as it was. The rows only grew when all of
+    // the lines before are kept.
+    void grow(LineList lines, RowMap rows, int keptLines);
+
+    // Changes with every replacement of the lines or the rows, so that work
+    // begun on what was shown can tell it is out of date.
+    int version() const { return version_; }
+
+    // A copy of what is shown for work off the UI thread: it shares the text
+    // and the rows, and stays as it is whatever the table does next.
+    struct Shown {
+        LineList lines;
+        RowMap rows;
+    };
+    Shown shown() const { return {EventLines, rows_}; }
 
     int rowCount() const { return rows_.count(); }
     const RowMap& rows() const { return rows_; }
@@ -44,4 +58,5 @@ public:
 private:
     EventTableView& view_;
     RowMap rows_;
+    int version_ = 0;
 };

@@ -1,13 +1,11 @@
 #include "ui/Main.h"
 
-#include "events/EventExport.h"
 #include "events/EventFilter.h"
-#include "events/RowFind.h"
-#include "events/TimeBuckets.h"
 #include "platform/Logging.h"
 #include "platform/WorkPool.h"
 #include "settings/HighlightSettings.h"
 #include "sources/LocalEventFiles.h"
+#include "ui/EventExporter.h"
 #include "ui/FileSelect.h"
 #include "ui/Filters.h"
 #include "ui/FindBar.h"
@@ -15,8 +13,10 @@
 #include "ui/HandlerGuard.h"
 #include "ui/HighlightRulesDialog.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/RowFinder.h"
 #include "ui/RuleColours.h"
 #include "ui/TimeStrip.h"
+#include "ui/TimeStripCounts.h"
 #include "ui/WindowFonts.h"
 
 #include <QAction>
@@ -53,8 +53,6 @@ constexpr int TopPanelHeight = 41;
 constexpr QSize ButtonPanelSize(489, 41);
 constexpr QSize ButtonSize(106, 25);
 constexpr int StatusPanelWidths[] = {75, 175, 75};
-// A find that takes longer than this says it is searching.
-constexpr int SearchingNoticeMs = 200;
 
 QPushButton* addButton(QWidget* panel, const char* name, const QString& caption, int left) {
     auto* button = new QPushButton(caption, panel);
@@ -66,16 +64,6 @@ QPushButton* addButton(QWidget* panel, const char* name, const QString& caption,
 
 // The intervals offered for asking a server again, in seconds.
 constexpr int FollowIntervals[] = {2, 5, 10, 30, 60};
-
-// Lets go of lines and rows on the work pool: unmapping a month's text would
-// hold the UI thread for milliseconds.
-template <class T> void releaseOnPool(std::shared_ptr<T> held) {
-    try {
-        WorkPool::start([held = std::move(held)]() mutable { held.reset(); });
-    } catch (const std::bad_alloc&) {
-        // Then they go here.
-    }
-}
 
 } // namespace
 
@@ -152,6 +140,9 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     findBar_ = new FindBar(client);
     findBar_->hide();
     layout->addWidget(findBar_);
+    finder_ = std::make_unique<RowFinder>(this, table_, findBar_);
+    exporter_ = std::make_unique<EventExporter>(this, table_);
+    stripCounts_ = std::make_unique<TimeStripCounts>(this, table_, timeStrip_);
     setCentralWidget(client);
 
     auto* copy = new QAction(QStringLiteral("Copy"), EView);
@@ -211,9 +202,11 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     setStatusBar(StatusBar1);
     // A pass that could not read a file again has shown why; the status bar
     // keeps saying which file it was.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_,
-                                 &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &followWork_})
         work->onStopped = [this] { noteChangedFile(); };
+    connect(stripCounts_.get(), &TimeStripCounts::stopped, this, [this] { noteChangedFile(); });
+    connect(finder_.get(), &RowFinder::stopped, this, [this] { noteChangedFile(); });
+    connect(exporter_.get(), &EventExporter::stopped, this, [this] { noteChangedFile(); });
     followWatch_ = new FollowWatch(this);
 
     SaveDialog1 = new QFileDialog(this);
@@ -242,13 +235,14 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
     connect(findBar_, &FindBar::findRequested, this, findTo);
     connect(findBar_, &FindBar::findTextChanged, this, guarded(this, &TMainForm::findTextChanged));
     connect(findBar_, &FindBar::closeRequested, this, guarded(this, &TMainForm::closeFind));
+    connect(finder_.get(), &RowFinder::goToRow, this, &TMainForm::goToRow);
     connect(timeStripAction_, &QAction::toggled, this,
             [this](bool shown) { runGuarded(this, [&] { setTimeStripShown(shown); }); });
-    connect(timeStrip_, &TimeStrip::bucketClicked, this,
-            [this](int bucket) { runGuarded(this, [&] { timeStripClicked(bucket); }); });
-    connect(timeStrip_, &TimeStrip::spanDragged, this, [this](int first, int last) {
-        runGuarded(this, [&] { timeStripDragged(first, last); });
-    });
+    connect(stripCounts_.get(), &TimeStripCounts::rowChosen, this, &TMainForm::goToRow);
+    connect(stripCounts_.get(), &TimeStripCounts::timeRangeChosen, this,
+            [this](const QString& start, const QString& end) {
+                runGuarded(this, [&] { offerTimeRange(start, end); });
+            });
 
     connect(HighlightRulesBtn, &QToolButton::clicked, this,
             [this] { runGuarded(this, [this] { editHighlightRules(); }); });
@@ -280,7 +274,6 @@ TMainForm::TMainForm(const LoadedEvents& loaded, QWidget* parent)
 TMainForm::~TMainForm() {
     EView->disconnect(this);
     findBar_->disconnect(this);
-    timeStrip_->disconnect(this);
 }
 
 void TMainForm::FormCreate() {
@@ -366,9 +359,11 @@ void TMainForm::FormResize() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The window always closes, and the program ends with it: whatever runs
     // is abandoned.
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_, &findWork_, &countWork_,
-                                 &stripWork_, &followWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_, &followWork_})
         work->cancel();
+    stripCounts_->cancel();
+    finder_->stop();
+    exporter_->cancel();
     runGuarded(this, [this] { SaveWindowSettings(); });
     event->accept();
 }
@@ -430,31 +425,23 @@ void TMainForm::openPaths(const QStringList& paths) {
 }
 
 bool TMainForm::isWorking() const {
-    return loadWork_.isBusy() || filterWork_.isBusy() || exportWork_.isBusy();
+    return loadWork_.isBusy() || filterWork_.isBusy() || exporter_->isBusy();
 }
 
 void TMainForm::cancelWork() {
-    for (BackgroundWork* work : {&loadWork_, &filterWork_, &exportWork_})
+    for (BackgroundWork* work : {&loadWork_, &filterWork_})
         work->cancelByUser();
+    exporter_->cancelByUser();
 }
 
 void TMainForm::showRows(const LineList& lines, RowMap rows, bool filterActive, int files,
                          qsizetype otherTypesHidden) {
+    // The copy shares the text, and making it is all that may fail.
     LineList held = lines;
-    auto shown = std::make_shared<const Shown>(Shown{lines, rows});
-    // The lines shown so far may be the last of a month. Copies share the
-    // text, and making them is all that may fail.
-    auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
-        table_.EventLines, shown_);
     // Nothing below fails.
-    table_.HandOver(std::move(held));
-    shown_ = std::move(shown);
-    releaseOnPool(std::move(before));
-    ++linesVersion_;
     shownFiles_ = files;
-    shownPrepared_ = true;
+    table_.HandOver(std::move(held));
     table_.rebuild(std::move(rows), filterActive);
-    shownPrepared_ = false;
     // An empty list says why when the filter emptied it.
     EView->setEmptyText(filterActive && EView->rowCount() == 0 ? NoRowsMatchText : QString());
     showOtherTypesHidden(otherTypesHidden);
@@ -518,21 +505,7 @@ void TMainForm::ExportBtnClick() {
 }
 
 void TMainForm::exportTo(const QString& fileName) {
-    exportWork_.start<bool>(
-        [shown = shown_, name = fileName](LoadReport& report) {
-            QElapsedTimer clock;
-            clock.start();
-            try {
-                exportEvents(shown->lines, shown->rows, name, report);
-            } catch (const PlatformError& e) {
-                qCWarning(lcExport) << "export to" << name << "failed:" << e.text() << e.detail();
-                throw;
-            }
-            qCInfo(lcExport) << "exported" << shown->rows.count() << "rows to" << name << "in"
-                             << clock.elapsed() << "ms";
-            return true;
-        },
-        [](bool) {});
+    exporter_->exportTo(fileName);
 }
 
 void TMainForm::EViewData(ListItem& Item) const {
@@ -564,9 +537,13 @@ void TMainForm::copySelectedRow() {
                                           event.Description);
 }
 
-void TMainForm::setRowCount(int count) {
+void TMainForm::rowsChanged(int count, RowsChange change) {
     EView->setRowCount(count);
-    rowsRebuilt();
+    // The rows are shown whatever becomes of the count and the strip.
+    runGuarded(this, [this, change] {
+        finder_->restart();
+        countRowsByTime(change);
+    });
 }
 
 int TMainForm::rowCount() const {
@@ -585,6 +562,12 @@ void TMainForm::makeVisible(int row) {
     EView->makeVisible(row);
 }
 
+void TMainForm::goToRow(int row) {
+    // As a rebuild shows its first row.
+    selectRow(row);
+    makeVisible(row);
+}
+
 void TMainForm::UpdateStatusBar() {
     statusPanels_[0]->setText(QStringLiteral("Files:  %1").arg(shownFiles_));
     statusPanels_[1]->setText(
@@ -598,82 +581,24 @@ void TMainForm::showError(const QString& message, const QString& detail) {
     showErrorBox(this, message, detail);
 }
 
-void TMainForm::rowsRebuilt() noexcept {
-    findWork_.cancel();
-    findBar_->showNotice({});
-    // The rows are shown whatever becomes of the count and the strip.
-    runGuarded(this, [this] {
-        // A rebuild of the table's own (filters applied to it directly)
-        // brings no copy for the work.
-        if (!shownPrepared_)
-            shown_ = std::make_shared<const Shown>(Shown{table_.EventLines, table_.rows()});
-        countMatches();
-        countRowsByTime();
-    });
-}
-
-// The bars come first; the rows the first rule marks take a pass over the
-// text and follow. Rows that only grew are counted on from the bars shown.
-void TMainForm::countRowsByTime() {
-    std::optional<TimeBuckets> before;
-    if (rowsGrowing_)
-        before = timeStrip_->buckets();
-    else
-        timeStrip_->clear();
-    if (timeStrip_->isHidden()) {
-        stripWork_.cancel();
-        return;
-    }
+void TMainForm::countRowsByTime(RowsChange change) {
     std::optional<HighlightRule> marking;
     if (!highlight_.isEmpty())
         marking = highlight_.rules().first();
-    const bool marksShown = before && before->markedBy == marking;
-    // The work keeps the lines and rows of this rebuild, whatever comes next.
-    stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_, marking = marksShown ? marking : std::nullopt,
-         before = std::move(before)](LoadReport& report) {
-            return countByTime(shown->lines, shown->rows, report, {}, marking,
-                               before ? &*before : nullptr);
-        },
-        [this, marking](std::optional<TimeBuckets> buckets) {
-            if (!buckets)
-                return;
-            const bool marked = buckets->markedBy == marking;
-            timeStrip_->setBuckets(std::move(*buckets));
-            if (!marked)
-                markRowsByTime(*marking);
-        });
+    stripCounts_->count(change, marking);
 }
 
-void TMainForm::markRowsByTime(const HighlightRule& rule) {
-    stripWork_.start<std::optional<TimeBuckets>>(
-        [shown = shown_, rule](LoadReport& report) {
-            return countByTime(shown->lines, shown->rows, report, {}, rule);
-        },
-        [this](std::optional<TimeBuckets> buckets) {
-            if (buckets)
-                timeStrip_->setBuckets(std::move(*buckets));
-        });
+bool TMainForm::isCountingRows() const {
+    return stripCounts_->isBusy();
 }
 
 void TMainForm::setTimeStripShown(bool shown) {
     window_.TimeStrip = shown;
     timeStrip_->setVisible(shown);
-    countRowsByTime();
+    countRowsByTime(RowsChange::Replaced);
 }
 
-void TMainForm::timeStripClicked(int bucket) {
-    const int row = timeStrip_->buckets().firstRows[std::size_t(bucket)];
-    if (row < 0)
-        return;
-    // As a rebuild shows its first row.
-    selectRow(row);
-    makeVisible(row);
-}
-
-void TMainForm::timeStripDragged(int first, int last) {
-    const QString start = timeStrip_->buckets().startText(first);
-    const QString end = timeStrip_->buckets().endText(last);
+void TMainForm::offerTimeRange(const QString& start, const QString& end) {
     QMenu offer(this);
     offer.setObjectName(QStringLiteral("TimeRangeOffer"));
     const QAction* setRange = offer.addAction(
@@ -696,70 +621,20 @@ void TMainForm::openFind() {
 
 void TMainForm::closeFind() {
     findBar_->hide();
-    findWork_.cancel();
-    countWork_.cancel();
-    findBar_->showNotice({});
+    finder_->stop();
     EView->viewport()->update();
     EView->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::findTextChanged() {
-    findWork_.cancel();
-    findBar_->showNotice({});
     EView->viewport()->update();
-    countMatches();
-}
-
-void TMainForm::countMatches() {
-    const FindText what = findBar_->findText();
-    if (findBar_->isHidden() || what.text.isEmpty()) {
-        countWork_.cancel();
-        findBar_->clearCount();
-        return;
-    }
-    findBar_->showCount(std::nullopt);
-    countWork_.start<std::optional<int>>(
-        [shown = shown_, what](LoadReport& report) {
-            return RowFind(shown->lines, shown->rows, what).count(report);
-        },
-        [this](std::optional<int> rows) {
-            if (rows)
-                findBar_->showCount(*rows);
-        });
+    finder_->restart();
 }
 
 void TMainForm::findNext(bool backwards) {
     if (findBar_->isHidden())
         openFind();
-    const FindText what = findBar_->findText();
-    if (what.text.isEmpty())
-        return;
-    const int selected = EView->selectedRow();
-    findWork_.start<std::optional<FindHit>>(
-        [shown = shown_, what, selected, backwards](LoadReport& report) {
-            return RowFind(shown->lines, shown->rows, what).next(selected, backwards, report);
-        },
-        [this, backwards](std::optional<FindHit> hit) {
-            if (hit)
-                showFound(*hit, backwards);
-        });
-    QTimer::singleShot(SearchingNoticeMs, findBar_, [this] {
-        if (findWork_.isBusy())
-            findBar_->showNotice(FindBar::Searching);
-    });
-}
-
-void TMainForm::showFound(const FindHit& hit, bool backwards) {
-    if (hit.row < 0) {
-        findBar_->showNotice(FindBar::NotFound);
-        return;
-    }
-    findBar_->showNotice(!hit.wrapped ? QString()
-                         : backwards  ? FindBar::WrappedBack
-                                      : FindBar::Wrapped);
-    // As a rebuild shows its first row.
-    selectRow(hit.row);
-    makeVisible(hit.row);
+    finder_->findNext(EView->selectedRow(), backwards);
 }
 
 void TMainForm::editHighlightRules() {
@@ -770,7 +645,7 @@ void TMainForm::editHighlightRules() {
     EView->viewport()->update();
     // The strip marks the rows of the first rule alone.
     if (highlight_.rules().mid(0, 1) != before.rules().mid(0, 1))
-        countRowsByTime();
+        countRowsByTime(RowsChange::Replaced);
     SaveHighlightRules(highlight_, *this);
 }
 
@@ -835,21 +710,21 @@ void TMainForm::lookAgain() {
         return;
     if (followed_.isEmpty())
         return;
-    ShownRows shown{shown_->lines, shown_->rows, otherTypesHidden_, std::nullopt};
+    ShownRows shown{table_.EventLines, table_.rows(), otherTypesHidden_, std::nullopt};
     if (table_.FilterActive)
         shown.filter = filter_;
     followWork_.start<FollowUpdate>(
         [followed = followed_, shown = std::move(shown)](LoadReport& report) {
             return followed.lookAgain(shown, report);
         },
-        [this, version = linesVersion_](FollowUpdate update) {
+        [this, version = table_.version()](FollowUpdate update) {
             showFollowed(std::move(update), version);
         });
 }
 
 void TMainForm::showFollowed(FollowUpdate update, int version) {
     // The lines changed since the look began: the next look reads it again.
-    if (version != linesVersion_ || !follow_.follow)
+    if (version != table_.version() || !follow_.follow)
         return;
     const FollowStep& step = update.step;
     if (update.followed)
@@ -868,21 +743,10 @@ void TMainForm::showFollowed(FollowUpdate update, int version) {
     if (step.changed) {
         const int lastRow = EView->rowCount() - 1;
         const bool followEnd = EView->selectedRow() == lastRow;
-        auto before = std::make_shared<std::pair<LineList, std::shared_ptr<const Shown>>>(
-            table_.EventLines, shown_);
-        shown_ = std::make_shared<const Shown>(Shown{step.lines, update.rows.rows});
-        releaseOnPool(std::move(before));
-        // Rows only added keep what was counted of those before.
-        shownPrepared_ = true;
-        rowsGrowing_ = step.keptLines == table_.EventLines.count();
-        table_.grow(step.lines, update.rows.rows);
-        shownPrepared_ = rowsGrowing_ = false;
-        ++linesVersion_;
+        table_.grow(step.lines, update.rows.rows, step.keptLines);
         showOtherTypesHidden(update.rows.otherTypesHidden);
-        if (followEnd && EView->rowCount() > 0) {
-            selectRow(EView->rowCount() - 1);
-            makeVisible(EView->rowCount() - 1);
-        }
+        if (followEnd && EView->rowCount() > 0)
+            goToRow(EView->rowCount() - 1);
         lastGrew_ = QTime::currentTime();
     }
     // A new day's file, or a file made again under its name, is watched too.

@@ -18,13 +18,15 @@
 
 #include <QMainWindow>
 
-struct FindHit;
 class FindBar;
 class QAction;
 class QFileDialog;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class RowFinder;
+class EventExporter;
+class TimeStripCounts;
 class QStatusBar;
 class TFileSelectForm;
 class TFilterForm;
@@ -103,10 +105,6 @@ public:
     void findNext(bool backwards);
     void closeFind();
     void setTimeStripShown(bool shown);
-    // Selects the first row of a bucket of the strip.
-    void timeStripClicked(int bucket);
-    // Offers the span of buckets first to last as the filter's time range.
-    void timeStripDragged(int first, int last);
 
     // Follows the loaded files, or today's day of a server, as they grow.
     void setFollowing(bool on);
@@ -117,12 +115,12 @@ public:
     void lookAgain();
     bool isLooking() const { return followWork_.isBusy(); }
     // The strip's bars or marks are being counted.
-    bool isCountingRows() const { return stripWork_.isBusy(); }
+    bool isCountingRows() const;
     // The status bar's note on following.
     QString followNote() const;
 
     // EventTableView
-    void setRowCount(int count) override;
+    void rowsChanged(int count, RowsChange change) override;
     int rowCount() const override;
     void repaintRows() override;
     void selectRow(int row) override;
@@ -154,13 +152,13 @@ private:
                   qsizetype otherTypesHidden = 0);
     // Filters lines off the UI thread, then shows what passed.
     void filterRows(const LineList& lines, int files);
-    // What follows every rebuild: the strip and the find count start anew.
-    void rowsRebuilt() noexcept;
+    // Selects row and scrolls to it.
+    void goToRow(int row);
     void findTextChanged();
-    void countMatches();
-    void countRowsByTime();
-    void markRowsByTime(const HighlightRule& rule);
-    void showFound(const FindHit& hit, bool backwards);
+    // Rows that only grew are counted on from the bars shown.
+    void countRowsByTime(RowsChange change);
+    // Offers the span dragged over on the strip as the filter's time range.
+    void offerTimeRange(const QString& start, const QString& end);
     QList<CellMark> rowMarks(int row) const;
     RowColours rowColours(int row) const;
     void editHighlightRules();
@@ -174,27 +172,13 @@ private:
     // pass or the list could not read it again.
     void noteChangedFile() const;
 
-    // The lines and rows shown, as the work off the UI thread reads them.
-    struct Shown {
-        LineList lines;
-        RowMap rows;
-    };
-
     const LoadedEvents& loaded_;
     EventTable table_{*this};
     HighlightRules highlight_ = HighlightRules::defaults();
     // What the rows pass while a filter is active.
     FilterSettings filter_;
-    std::shared_ptr<const Shown> shown_ = std::make_shared<const Shown>();
     int shownFiles_ = 0;
-    // The rebuild under way brought shown_ along.
-    bool shownPrepared_ = false;
-    // The rows shown grew: what was counted of them stays until counted again.
-    bool rowsGrowing_ = false;
     qsizetype otherTypesHidden_ = 0;
-    // Counts the changes of the lines shown, so that a look at the followed
-    // logs that started before one is dropped.
-    int linesVersion_ = 0;
     FollowSettings follow_;
     FollowedLogs followed_;
     FollowWatch* followWatch_;
@@ -210,13 +194,13 @@ private:
     QString lastExportName_;
     TimeStrip* timeStrip_;
     FindBar* findBar_;
+    // Goes before the table it reads.
+    std::unique_ptr<RowFinder> finder_;
+    std::unique_ptr<EventExporter> exporter_;
+    std::unique_ptr<TimeStripCounts> stripCounts_;
     QAction* timeStripAction_;
     FocusChain tabOrder_;
     BackgroundWork loadWork_{this, BackgroundWork::Shows::Progress};
     BackgroundWork filterWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Filtering")};
-    BackgroundWork exportWork_{this, BackgroundWork::Shows::Progress, QStringLiteral("Writing")};
-    BackgroundWork findWork_{this, BackgroundWork::Shows::Nothing};
-    BackgroundWork countWork_{this, BackgroundWork::Shows::Nothing};
-    BackgroundWork stripWork_{this, BackgroundWork::Shows::Nothing};
     BackgroundWork followWork_{this, BackgroundWork::Shows::Nothing};
 };

@@ -26,7 +26,7 @@ class CountingView : public EventTableView {
 public:
     int calls = 0;
     int rows = 0;
-    void setRowCount(int count) override {
+    void rowsChanged(int count, RowsChange) override {
         rows = count;
         ++calls;
     }

@@ -9,7 +9,7 @@
 class HeadlessView : public EventTableView {
 public:
     int rows = 0;
-    void setRowCount(int count) override { rows = count; }
+    void rowsChanged(int count, RowsChange) override { rows = count; }
     int rowCount() const override { return rows; }
     void repaintRows() override {}
     void selectRow(int) override {}
@@ -24,9 +24,12 @@ public:
     QStringList calls;
     int rows = 0;
 
-    void setRowCount(int count) override {
+    void rowsChanged(int count, RowsChange change) override {
         rows = count;
-        calls << QStringLiteral("count %1 (rows %2)").arg(count).arg(table->rowCount());
+        calls << QStringLiteral("%1 %2 (rows %3)")
+                     .arg(change == RowsChange::Grew ? "grew" : "count")
+                     .arg(count)
+                     .arg(table->rowCount());
     }
     int rowCount() const override { return rows; }
     void repaintRows() override { calls << QStringLiteral("repaint"); }
