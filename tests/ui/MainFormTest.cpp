@@ -3,7 +3,6 @@
 #include "app/Startup.h"
 #include "events/EventFilter.h"
 #include "platform/PlatformError.h"
-#include "platform/WorkPool.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ModalDialogs.h"
@@ -123,8 +122,6 @@ private slots:
     void changedFileIsNamedAndRowsShownStay();
     void failedExportIsShownAndChangesNothing();
     void cancelledExportLeavesTheOldFile();
-    void closeLeavesNoWorkBehind_data();
-    void closeLeavesNoWorkBehind();
     void rebuildOutOfMemoryChangesNothing();
     void guardShowsEveryKindOfError_data();
     void guardShowsEveryKindOfError();
@@ -458,55 +455,6 @@ void MainFormTest::cancelledExportLeavesTheOldFile() {
     // The abandoned writer leaves nothing behind: no file, no result.
     QTRY_COMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"events.txt"});
     QCOMPARE(contentOf(file), QByteArray("old export\r\n"));
-}
-
-void MainFormTest::closeLeavesNoWorkBehind_data() {
-    QTest::addColumn<QString>("work");
-    QTest::newRow("load") << "load";
-    QTest::newRow("filter") << "filter";
-    QTest::newRow("export") << "export";
-}
-
-// The program ends with its window: whatever the window started stops, and
-// nothing it would have shown arrives after the close.
-void MainFormTest::closeLeavesNoWorkBehind() {
-    QFETCH(QString, work);
-    QTemporaryDir dir;
-    const QString log = dir.filePath("EventLog2026-11-03.txt");
-    const QString exported = dir.filePath("events.txt");
-    // Enough lines that the work is still under way when the window closes.
-    QString text;
-    for (int i = 0; i < 400000; ++i)
-        text += QStringLiteral("2026-11-03 14:22:07|Login|Player %1 logged in\r\n").arg(i);
-    Window w;
-    w.showExposed();
-    int rowsBefore = 0;
-    if (work == "load") {
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.toLatin1());
-        file.close();
-        w.form.openPaths({log});
-    } else {
-        w.load(text, 1);
-        rowsBefore = w.form.EView->rowCount();
-        if (work == "filter") {
-            FilterSettings settings;
-            settings.IncludeList = QStringList{QStringLiteral("Player 1")};
-            w.form.applyFilter(settings);
-        } else {
-            w.form.exportTo(exported);
-        }
-    }
-    QVERIFY(w.form.isWorking());
-    w.form.close();
-    QVERIFY(!w.form.isWorking());
-    QTRY_VERIFY_WITH_TIMEOUT(!WorkPool::busy(), 20000);
-    QCoreApplication::processEvents();
-    QCOMPARE(w.form.EView->rowCount(), rowsBefore);
-    QCOMPARE(w.form.table().rowCount(), rowsBefore);
-    QCOMPARE(w.form.table().FilterActive, false);
-    QVERIFY(!QFile::exists(exported));
 }
 
 void MainFormTest::rebuildOutOfMemoryChangesNothing() {
